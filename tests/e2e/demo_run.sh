@@ -9,7 +9,7 @@ set -u
 work=$1
 mode=$2
 program=$3
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool xwininfo import compare; do
     if ! command -v $tool >/dev/null 2>&1; then
         echo "demo_run: $tool is not installed; test skipped" >&2
         exit 77
@@ -70,10 +70,30 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 left=$X
 top=$Y
 
-# The render surface, 600 by 580, from a screenshot of the whole screen.
+# The render surface, 600 by 580. Natively it is cut from a screenshot of the
+# whole screen. Wine draws a Direct3D child window into an X window of its own
+# that it redirects off the screen and keeps outside the program's window, so
+# there the surface is read from that window itself; it sits one pixel above
+# and left of the screen, which leaves 599 by 579 of it to read.
+surface=""
+if [ "$mode" = wine ]; then
+    i=0
+    while [ -z "$surface" ] && [ $i -lt 50 ]; do
+        surface=$(xwininfo -root -tree | awk '$0 ~ /\(has no name\): \(\)  600x580\+0\+0/ { print $1; exit }')
+        [ -z "$surface" ] && sleep 0.1
+        i=$((i + 1))
+    done
+    [ -n "$surface" ] || fail "no X window holds the render surface"
+    echo "render surface: X window $surface"
+fi
 shot() {
-    import -window root "$work/$1-screen.png" || fail "screenshot $1"
-    convert "$work/$1-screen.png" -crop "600x580+$left+$top" +repage "$work/$1.png"
+    if [ -n "$surface" ]; then
+        import -window "$surface" "$work/$1.png" || fail "screenshot $1"
+        import -window root "$work/$1-screen.png" || fail "screenshot $1"
+    else
+        import -window root "$work/$1-screen.png" || fail "screenshot $1"
+        convert "$work/$1-screen.png" -crop "600x580+$left+$top" +repage "$work/$1.png"
+    fi
 }
 differs() {
     pixels=$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1)
