@@ -7,8 +7,11 @@
 //               (all but the scorch marks, which stay) levels off.
 // The sound mixer renders each frame's share of audio into memory, as a sound
 // device would take it. Prints ms per frame, particles per frame and peak
-// memory: the main heap, where the particles live, and the process.
-// Usage: frame_bench [--step-ms N] [--seed N]
+// memory: the main heap, where the particles live, and the process; and a
+// checksum of the screen after each scene, which a faster device must keep.
+// Usage: frame_bench [--step-ms N] [--seed N] [--continuous-frames N]
+// With --continuous-frames, continuous mode runs that many frames instead of
+// until the count levels off.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -77,6 +80,18 @@ private:
     std::vector<int16_t> audio_;
 };
 
+// FNV-1a over every pixel of the virtual screen.
+uint32_t ScreenChecksum() {
+    uint32_t hash = 2166136261u;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            DWORD pixel = 0;
+            PlatformScreenPixel(x, y, &pixel);
+            for (int k = 0; k < 4; ++k) hash = (hash ^ ((pixel >> (8 * k)) & 0xff)) * 16777619u;
+        }
+    return hash;
+}
+
 long PeakRssKiB() {
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
@@ -85,9 +100,9 @@ long PeakRssKiB() {
 
 void Print(const Scene& scene) {
     const double frames = static_cast<double>(std::max(scene.frames, 1L));
-    std::printf("%-12s %7ld %10.3f %12.1f %10ld %14.1f %14ld\n", scene.name, scene.frames,
+    std::printf("%-12s %7ld %10.3f %12.1f %10ld %14.1f %14ld   %08x\n", scene.name, scene.frames,
                 scene.seconds * 1e3 / frames, scene.particleSum / frames, scene.particlePeak,
-                static_cast<double>(scene.heapPeak) / 1024.0, PeakRssKiB());
+                static_cast<double>(scene.heapPeak) / 1024.0, PeakRssKiB(), ScreenChecksum());
     std::fflush(stdout);
 }
 
@@ -96,8 +111,10 @@ void Print(const Scene& scene) {
 int main(int argc, char** argv) {
     DWORD stepMs = 16;
     uint32_t seed = 20261211;
+    long continuousFrames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--step-ms") == 0) stepMs = static_cast<DWORD>(std::strtoul(argv[i + 1], nullptr, 10));
+        if (std::strcmp(argv[i], "--continuous-frames") == 0) continuousFrames = std::strtol(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--step-ms") == 0) stepMs = static_cast<DWORD>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
     }
     if (stepMs == 0) stepMs = 1;
@@ -113,8 +130,8 @@ int main(int argc, char** argv) {
     }
     Runner runner(stepMs);
     std::printf("virtual clock step %lu ms, seed %u\n", static_cast<unsigned long>(stepMs), seed);
-    std::printf("%-12s %7s %10s %12s %10s %14s %14s\n", "scene", "frames", "ms/frame", "particles", "peak",
-                "heap peak KiB", "RSS peak KiB");
+    std::printf("%-12s %7s %10s %12s %10s %14s %14s   %s\n", "scene", "frames", "ms/frame", "particles", "peak",
+                "heap peak KiB", "RSS peak KiB", "screen");
 
     // The first frames warm the caches and the title; they are not counted.
     Scene warm{"warm-up"};
@@ -138,6 +155,14 @@ int main(int argc, char** argv) {
     // is within 2% of the one before. The counted frames are those after that.
     ListClear(ParticleList);
     FrameLoop.ContinuousMode = 1;
+    if (continuousFrames > 0) {
+        Scene fixed{"continuous"};
+        for (long i = 0; i < continuousFrames; ++i) runner.Frame(fixed);
+        Print(fixed);
+        EndRoutine();
+        HeapDestroy(MainHeap);
+        return 0;
+    }
     Scene rising{"rising"};
     const long window = std::max(1L, static_cast<long>(1000 / runner.Step()));
     const long risingLimit = static_cast<long>(30000 / runner.Step());

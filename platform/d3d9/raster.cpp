@@ -47,18 +47,20 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
     return rb | (ag << 8);
 }
 
+#define RASTER_INLINE inline __attribute__((always_inline))
+
 // Texel addressing along one axis.
 struct Axis {
     int size;
     bool wrap;
     bool powerOfTwo;
-    inline int operator()(int i) const {
+    RASTER_INLINE int operator()(int i) const {
         if (wrap) {
             if (powerOfTwo) return i & (size - 1);
             int m = i % size;
             return m < 0 ? m + size : m;
         }
-        return i < 0 ? 0 : (i >= size ? size - 1 : i);
+        return std::min(std::max(i, 0), size - 1);
     }
 };
 
@@ -68,12 +70,14 @@ struct Sampler {
     bool linear = false;
     bool forceOpaque = false;
 
-    inline uint32_t Fetch(int x, int y) const { return level->Row(static_cast<UINT>(v(y)))[u(x)]; }
+    RASTER_INLINE uint32_t Fetch(int x, int y) const { return level->Row(static_cast<UINT>(v(y)))[u(x)]; }
 
-    // s and t are texel coordinates in 16.16 fixed point.
-    inline uint32_t Sample(int64_t s, int64_t t) const {
+    // s and t are texel coordinates in 16.16 fixed point. `Linear` is the
+    // value of `linear`, fixed for a span loop.
+    template <bool Linear>
+    RASTER_INLINE uint32_t Sample(int64_t s, int64_t t) const {
         uint32_t p;
-        if (linear) {
+        if (Linear) {
             int64_t s0 = s - 32768, t0 = t - 32768;
             int x = static_cast<int>(s0 >> 16), y = static_cast<int>(t0 >> 16);
             uint32_t fx = static_cast<uint32_t>((s0 >> 8) & 0xff), fy = static_cast<uint32_t>((t0 >> 8) & 0xff);
@@ -86,7 +90,36 @@ struct Sampler {
         }
         return forceOpaque ? (p | 0xff000000u) : p;
     }
+    uint32_t Sample(int64_t s, int64_t t) const { return linear ? Sample<true>(s, t) : Sample<false>(s, t); }
+
+    // The alpha of Sample alone: the channels of a packed Lerp do not mix,
+    // so filtering the alpha by itself gives the same value.
+    template <bool Linear>
+    RASTER_INLINE int SampleAlpha(int64_t s, int64_t t) const {
+        if (forceOpaque) return 255;
+        if (!Linear) return static_cast<int>(Fetch(static_cast<int>(s >> 16), static_cast<int>(t >> 16)) >> 24);
+        int64_t s0 = s - 32768, t0 = t - 32768;
+        int x = static_cast<int>(s0 >> 16), y = static_cast<int>(t0 >> 16);
+        uint32_t fx = static_cast<uint32_t>((s0 >> 8) & 0xff), fy = static_cast<uint32_t>((t0 >> 8) & 0xff);
+        const uint32_t* row0 = level->Row(static_cast<UINT>(v(y)));
+        const uint32_t* row1 = level->Row(static_cast<UINT>(v(y + 1)));
+        const int x0 = u(x), x1 = u(x + 1);
+        const uint32_t top = ((row0[x0] >> 24) * (256 - fx) + (row0[x1] >> 24) * fx) >> 8;
+        const uint32_t bottom = ((row1[x0] >> 24) * (256 - fx) + (row1[x1] >> 24) * fx) >> 8;
+        return static_cast<int>((top * (256 - fy) + bottom * fy) >> 8);
+    }
 };
+
+// Mul255 of the red, green and blue of a packed pixel by one factor, the red
+// and blue side by side in 16-bit lanes; every lane stays below 65536.
+RASTER_INLINE uint32_t ScaleRgb(uint32_t pixel, int factor) {
+    const uint32_t f = static_cast<uint32_t>(factor);
+    uint32_t rb = (pixel & 0x00ff00ffu) * f + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t g = ((pixel >> 8) & 0xffu) * f + 128u;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    return rb | (g << 8);
+}
 
 inline Colour Argument(DWORD arg, const Colour& diffuse, const Colour& texel, const Colour& factor) {
     Colour c;
@@ -183,11 +216,23 @@ inline int BlendChannel(DWORD op, int s, int sf, int d, int df) {
 // pairs below onto a target without alpha.
 enum SpanKind { SpanReplace, SpanMultiply, SpanAddSquare, SpanDarkenBySourceAlpha, SpanOver };
 
-template <SpanKind Kind>
+template <SpanKind Kind, bool Linear>
 void FastSpan(uint32_t* out, int from, int to, int64_t s, int64_t t, int64_t ds, int64_t dt, const Sampler& sampler,
               int alphaScale, bool alphaTest, DWORD alphaFunc, int alphaRef) {
+    if (Kind == SpanDarkenBySourceAlpha) {
+        // Only the texel's alpha counts, and a quad whose alpha scale is 0
+        // leaves every pixel as it is.
+        if (alphaScale == 0) return;
+        for (int i = from; i < to; ++i, s += ds, t += dt) {
+            const int sa = Mul255(sampler.SampleAlpha<Linear>(s, t), alphaScale);
+            if (alphaTest && !AlphaPasses(alphaFunc, sa, alphaRef)) continue;
+            if (sa == 0) continue;
+            out[i] = 0xff000000u | ScaleRgb(out[i], 255 - sa);
+        }
+        return;
+    }
     for (int i = from; i < to; ++i, s += ds, t += dt) {
-        const uint32_t texel = sampler.Sample(s, t);
+        const uint32_t texel = sampler.Sample<Linear>(s, t);
         const int sa = Mul255(static_cast<int>(texel >> 24), alphaScale);
         if (alphaTest && !AlphaPasses(alphaFunc, sa, alphaRef)) continue;
         const int sr = (texel >> 16) & 0xff, sg = (texel >> 8) & 0xff, sb = texel & 0xff;
@@ -207,11 +252,7 @@ void FastSpan(uint32_t* out, int from, int to, int64_t s, int64_t t, int64_t ds,
                 g = std::min(255, dg + Mul255(sg, sg));
                 b = std::min(255, db + Mul255(sb, sb));
                 break;
-            case SpanDarkenBySourceAlpha:
-                if (sa == 0) continue;
-                r = Mul255(dr, 255 - sa), g = Mul255(dg, 255 - sa), b = Mul255(db, 255 - sa);
-                break;
-            case SpanOver:
+            default:  // SpanOver
                 r = Mul255(sr, sa) + Mul255(dr, 255 - sa);
                 g = Mul255(sg, sa) + Mul255(dg, 255 - sa);
                 b = Mul255(sb, sa) + Mul255(db, 255 - sa);
@@ -227,7 +268,7 @@ typedef void (*FastSpanFunction)(uint32_t*, int, int, int64_t, int64_t, int64_t,
 
 // The fast span for the current states, or null when only the general
 // per-pixel path computes them.
-FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, const DWORD* rs, const DWORD* stage,
+FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, bool linear, const DWORD* rs, const DWORD* stage,
                                 const Colour& diffuse, const Colour& factor, int* alphaScale) {
     if (targetHasAlpha || !useTexture || (rs[D3DRS_COLORWRITEENABLE] & 0x7) != 0x7) return nullptr;
     const DWORD colourArg2 = stage[D3DTSS_COLORARG2];
@@ -248,18 +289,22 @@ FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, const DWOR
     } else {
         return nullptr;
     }
-    if (!rs[D3DRS_ALPHABLENDENABLE]) return FastSpan<SpanReplace>;
+    if (!rs[D3DRS_ALPHABLENDENABLE]) return linear ? FastSpan<SpanReplace, true> : FastSpan<SpanReplace, false>;
     if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD) return nullptr;
     const DWORD source = rs[D3DRS_SRCBLEND], dest = rs[D3DRS_DESTBLEND];
     // Without a destination alpha, D3DBLEND_INVDESTALPHA is zero.
     if ((source == D3DBLEND_ZERO || source == D3DBLEND_INVDESTALPHA) && dest == D3DBLEND_SRCCOLOR) {
-        return FastSpan<SpanMultiply>;
+        return linear ? FastSpan<SpanMultiply, true> : FastSpan<SpanMultiply, false>;
     }
-    if (source == D3DBLEND_SRCCOLOR && dest == D3DBLEND_ONE) return FastSpan<SpanAddSquare>;
+    if (source == D3DBLEND_SRCCOLOR && dest == D3DBLEND_ONE) {
+        return linear ? FastSpan<SpanAddSquare, true> : FastSpan<SpanAddSquare, false>;
+    }
     if ((source == D3DBLEND_INVDESTALPHA || source == D3DBLEND_ZERO) && dest == D3DBLEND_INVSRCALPHA) {
-        return FastSpan<SpanDarkenBySourceAlpha>;
+        return linear ? FastSpan<SpanDarkenBySourceAlpha, true> : FastSpan<SpanDarkenBySourceAlpha, false>;
     }
-    if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA) return FastSpan<SpanOver>;
+    if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA) {
+        return linear ? FastSpan<SpanOver, true> : FastSpan<SpanOver, false>;
+    }
     return nullptr;
 }
 
@@ -318,7 +363,7 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
 
     int alphaScale = 255;
     const FastSpanFunction fast =
-        ChooseFastSpan(targetHasAlpha, useTexture, rs, stage, diffuse, factor, &alphaScale);
+        ChooseFastSpan(targetHasAlpha, useTexture, sampler.linear, rs, stage, diffuse, factor, &alphaScale);
 
     const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
     const DWORD alphaFunc = rs[D3DRS_ALPHAFUNC];
