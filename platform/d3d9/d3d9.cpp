@@ -3,10 +3,14 @@
 #include "d3d9/internal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "host/present.h"
 #include "kernel32/modules.h"
@@ -104,8 +108,14 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
+PixelStore& Surface::Store() {
+    if (device_) device_->FlushQuads();
+    return *store_;
+}
+
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
     if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
+    if (device_) device_->FlushQuads();
     RECT whole = {0, 0, static_cast<LONG>(store_->width), static_cast<LONG>(store_->height)};
     const RECT& area = rect ? *rect : whole;
     if (!RectInside(area, store_->width, store_->height)) return D3DERR_INVALIDCALL;
@@ -260,6 +270,85 @@ void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*
 
 }  // namespace
 
+// Threads that draw the queue together: the rows of the target are cut into
+// bands, each thread takes the next band left and draws every queued quad's
+// part of it, in queue order. Every pixel is drawn by one thread, in order,
+// so the picture is the same as with one thread.
+class RasterWorkers {
+public:
+    explicit RasterWorkers(unsigned helpers) {
+        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Run(); });
+    }
+    ~RasterWorkers() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+    // Draws `quads` onto `target` with the helpers and the calling thread.
+    void Draw(PixelStore& target, bool targetHasAlpha, const std::vector<QueuedQuad>& quads) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            target_ = &target;
+            targetHasAlpha_ = targetHasAlpha;
+            quads_ = &quads;
+            bands_ = static_cast<int>((target.height + kBandRows - 1) / kBandRows);
+            nextBand_.store(0);
+            busy_ = static_cast<int>(threads_.size());
+            ++generation_;
+        }
+        wake_.notify_all();
+        DrawBands();
+        std::unique_lock<std::mutex> hold(lock_);
+        done_.wait(hold, [this] { return busy_ == 0; });
+    }
+
+    static constexpr int kBandRows = 16;
+
+private:
+    void Run() {
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+            }
+            DrawBands();
+            std::lock_guard<std::mutex> hold(lock_);
+            if (--busy_ == 0) done_.notify_one();
+        }
+    }
+
+    void DrawBands() {
+        for (int band = nextBand_.fetch_add(1); band < bands_; band = nextBand_.fetch_add(1)) {
+            const int from = band * kBandRows, to = from + kBandRows;
+            for (const QueuedQuad& quad : *quads_) {
+                // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax).
+                if (quad.yMax <= static_cast<float>(from) || quad.yMin > static_cast<float>(to - 1)) continue;
+                RasterQuad(*target_, targetHasAlpha_, quad.corners, quad.diffuse, quad.texture, quad.states, from,
+                           to);
+            }
+        }
+    }
+
+    std::vector<std::thread> threads_;
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    bool stopping_ = false;
+    unsigned generation_ = 0;
+    int busy_ = 0;
+    PixelStore* target_ = nullptr;
+    bool targetHasAlpha_ = false;
+    const std::vector<QueuedQuad>* quads_ = nullptr;
+    int bands_ = 0;
+    std::atomic<int> nextBand_{0};
+};
+
 Device::Device(Direct3D* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), window_(window), parameters_(parameters) {
     DefaultStates(renderStates_, stageStates_, samplerStates_);
@@ -272,6 +361,8 @@ Device::Device(Direct3D* direct3d, HWND window, const D3DPRESENT_PARAMETERS& par
 }
 
 Device::~Device() {
+    // The queue is empty here: its textures would hold the device.
+    delete workers_;
     for (IDirect3DBaseTexture9*& texture : textures_) {
         if (texture) texture->Release();
         texture = nullptr;
@@ -378,6 +469,7 @@ HRESULT Device::BeginScene() {
 
 HRESULT Device::EndScene() {
     if (!inScene_) return D3DERR_INVALIDCALL;
+    FlushQuads();
     inScene_ = false;
     return D3D_OK;
 }
@@ -453,11 +545,57 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
 HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     if (!inScene_) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9* bound = textures_[0];
-    const Texture* texture =
-        bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<const Texture*>(bound) : nullptr;
-    RasterQuad(backBuffer_->Store(), FormatHasAlpha(parameters_.BackBufferFormat), corners, diffuse, texture,
-               renderStates_, stageStates_[0], samplerStates_[0]);
+    Texture* texture = bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<Texture*>(bound) : nullptr;
+    const DWORD* rs = renderStates_;
+    const DWORD* stage = stageStates_[0];
+    const DWORD* sampler = samplerStates_[0];
+    QueuedQuad quad;
+    std::copy(corners, corners + 4, quad.corners);
+    quad.diffuse = diffuse;
+    quad.texture = texture;
+    quad.yMin = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    quad.yMax = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    quad.states = {rs[D3DRS_ALPHABLENDENABLE], rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP],
+                   rs[D3DRS_COLORWRITEENABLE], rs[D3DRS_ALPHATESTENABLE], rs[D3DRS_ALPHAFUNC], rs[D3DRS_ALPHAREF],
+                   rs[D3DRS_TEXTUREFACTOR], rs[D3DRS_BLENDFACTOR], stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG1],
+                   stage[D3DTSS_COLORARG2], stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2],
+                   sampler[D3DSAMP_MIPFILTER], sampler[D3DSAMP_MINFILTER], sampler[D3DSAMP_MAGFILTER],
+                   sampler[D3DSAMP_ADDRESSU], sampler[D3DSAMP_ADDRESSV]};
+    // A full queue is drawn first, so that it stays small.
+    if (queue_.size() >= kQueueLength) FlushQuads();
+    if (texture) texture->AddRef();
+    queue_.push_back(quad);
     return D3D_OK;
+}
+
+void Device::FlushQuads() {
+    if (queue_.empty() || flushing_) return;
+    flushing_ = true;
+    PixelStore& target = backBuffer_->RawStore();
+    const bool targetHasAlpha = FormatHasAlpha(parameters_.BackBufferFormat);
+    // Helpers pay off only for a queue of some length.
+    if (!workers_ && queue_.size() >= kThreadedLength) {
+        const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+        if (cores > 1) workers_ = new (std::nothrow) RasterWorkers(cores - 1);
+    }
+    if (workers_ && queue_.size() >= kThreadedLength) {
+        workers_->Draw(target, targetHasAlpha, queue_);
+    } else {
+        for (const QueuedQuad& quad : queue_) {
+            RasterQuad(target, targetHasAlpha, quad.corners, quad.diffuse, quad.texture, quad.states, 0,
+                       static_cast<int>(target.height));
+        }
+    }
+    // The queue's references go; a texture that only it held is destroyed,
+    // and with it perhaps the last reference on this device, which is kept
+    // alive until the end.
+    AddRefCount();
+    for (const QueuedQuad& quad : queue_) {
+        if (quad.texture) quad.texture->Release();
+    }
+    queue_.clear();
+    flushing_ = false;
+    ReleaseCount();
 }
 
 // --------------------------------------------------------- Direct3D object

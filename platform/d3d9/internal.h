@@ -53,7 +53,10 @@ public:
     HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
-    PixelStore& Store() { return *store_; }
+    // The pixels, once every quad queued on the device has been drawn.
+    PixelStore& Store();
+    // The pixels as they are, queued quads or not: for the rasteriser.
+    PixelStore& RawStore() { return *store_; }
     D3DFORMAT Format() const { return format_; }
     D3DPOOL Pool() const { return pool_; }
     Device* OwnerDevice() const { return device_; }
@@ -112,6 +115,25 @@ struct QuadVertex {
 };
 
 class Direct3D;
+class RasterWorkers;
+
+// The states that RasterQuad reads, copied from the device's when a quad is
+// queued.
+struct RasterStates {
+    DWORD alphaBlendEnable, srcBlend, destBlend, blendOp, colorWriteEnable;
+    DWORD alphaTestEnable, alphaFunc, alphaRef, textureFactor, blendFactor;
+    DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+    DWORD mipFilter, minFilter, magFilter, addressU, addressV;
+};
+
+// A quad waiting to be drawn. The queue holds a reference on its texture.
+struct QueuedQuad {
+    QuadVertex corners[4];
+    D3DCOLOR diffuse;
+    Texture* texture;
+    float yMin, yMax;
+    RasterStates states;
+};
 
 class Device final : public IDirect3DDevice9, public Object {
 public:
@@ -152,13 +174,19 @@ public:
     // Draws one textured quad (corners in order around it) with the texture
     // of stage 0 and the current states; `diffuse` is the colour of all four
     // corners. Only between BeginScene and EndScene.
+    // Quads are queued and drawn in order when the queue is full, at
+    // EndScene, and before anything reads or writes pixels; several threads
+    // then draw it, each on its own bands of rows.
     HRESULT DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse);
+    void FlushQuads();
     bool InScene() const { return inScene_; }
 
     static constexpr int kRenderStates = 256;
     static constexpr int kStages = 8;
     static constexpr int kStageStates = 33;
     static constexpr int kSamplerStates = 14;
+    static constexpr size_t kQueueLength = 4096;
+    static constexpr size_t kThreadedLength = 64;
 
 private:
     Direct3D* direct3d_;
@@ -170,6 +198,9 @@ private:
     DWORD stageStates_[kStages][kStageStates];
     DWORD samplerStates_[kStages][kSamplerStates];
     IDirect3DBaseTexture9* textures_[kStages];
+    std::vector<QueuedQuad> queue_;
+    RasterWorkers* workers_ = nullptr;
+    bool flushing_ = false;
 };
 
 class Direct3D final : public IDirect3D9, public Object {
@@ -187,8 +218,8 @@ private:
     D3DDISPLAYMODE mode_;
 };
 
-// Rasterises one quad onto `target` (see Device::DrawQuad for the states).
+// Rasterises the rows from rowFrom up to rowTo of one quad onto `target`.
 void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex corners[4], D3DCOLOR diffuse,
-                const Texture* texture, const DWORD* renderStates, const DWORD* stage0, const DWORD* sampler0);
+                const Texture* texture, const RasterStates& states, int rowFrom, int rowTo);
 
 }  // namespace d3d9

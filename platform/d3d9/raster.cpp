@@ -268,18 +268,18 @@ typedef void (*FastSpanFunction)(uint32_t*, int, int, int64_t, int64_t, int64_t,
 
 // The fast span for the current states, or null when only the general
 // per-pixel path computes them.
-FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, bool linear, const DWORD* rs, const DWORD* stage,
+FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, bool linear, const RasterStates& st,
                                 const Colour& diffuse, const Colour& factor, int* alphaScale) {
-    if (targetHasAlpha || !useTexture || (rs[D3DRS_COLORWRITEENABLE] & 0x7) != 0x7) return nullptr;
-    const DWORD colourArg2 = stage[D3DTSS_COLORARG2];
+    if (targetHasAlpha || !useTexture || (st.colorWriteEnable & 0x7) != 0x7) return nullptr;
+    const DWORD colourArg2 = st.colorArg2;
     const bool whiteDiffuse = diffuse.r == 255 && diffuse.g == 255 && diffuse.b == 255;
-    const bool texelColour = stage[D3DTSS_COLORARG1] == D3DTA_TEXTURE &&
-                             ((stage[D3DTSS_COLOROP] == D3DTOP_SELECTARG1) ||
-                              (stage[D3DTSS_COLOROP] == D3DTOP_MODULATE &&
+    const bool texelColour = st.colorArg1 == D3DTA_TEXTURE &&
+                             ((st.colorOp == D3DTOP_SELECTARG1) ||
+                              (st.colorOp == D3DTOP_MODULATE &&
                                (colourArg2 == D3DTA_DIFFUSE || colourArg2 == D3DTA_CURRENT) && whiteDiffuse));
     if (!texelColour) return nullptr;
-    const DWORD alphaOp = stage[D3DTSS_ALPHAOP], alphaArg2 = stage[D3DTSS_ALPHAARG2];
-    if (stage[D3DTSS_ALPHAARG1] != D3DTA_TEXTURE) return nullptr;
+    const DWORD alphaOp = st.alphaOp, alphaArg2 = st.alphaArg2;
+    if (st.alphaArg1 != D3DTA_TEXTURE) return nullptr;
     if (alphaOp == D3DTOP_SELECTARG1) {
         *alphaScale = 255;
     } else if (alphaOp == D3DTOP_MODULATE && alphaArg2 == D3DTA_TFACTOR) {
@@ -289,9 +289,9 @@ FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, bool linea
     } else {
         return nullptr;
     }
-    if (!rs[D3DRS_ALPHABLENDENABLE]) return linear ? FastSpan<SpanReplace, true> : FastSpan<SpanReplace, false>;
-    if (rs[D3DRS_BLENDOP] != D3DBLENDOP_ADD) return nullptr;
-    const DWORD source = rs[D3DRS_SRCBLEND], dest = rs[D3DRS_DESTBLEND];
+    if (!st.alphaBlendEnable) return linear ? FastSpan<SpanReplace, true> : FastSpan<SpanReplace, false>;
+    if (st.blendOp != D3DBLENDOP_ADD) return nullptr;
+    const DWORD source = st.srcBlend, dest = st.destBlend;
     // Without a destination alpha, D3DBLEND_INVDESTALPHA is zero.
     if ((source == D3DBLEND_ZERO || source == D3DBLEND_INVDESTALPHA) && dest == D3DBLEND_SRCCOLOR) {
         return linear ? FastSpan<SpanMultiply, true> : FastSpan<SpanMultiply, false>;
@@ -311,12 +311,12 @@ FastSpanFunction ChooseFastSpan(bool targetHasAlpha, bool useTexture, bool linea
 }  // namespace
 
 void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], D3DCOLOR diffusePacked,
-                const Texture* texture, const DWORD* rs, const DWORD* stage, const DWORD* samplerStates) {
-    const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
-    const DWORD srcBlend = rs[D3DRS_SRCBLEND], destBlend = rs[D3DRS_DESTBLEND], blendOp = rs[D3DRS_BLENDOP];
-    if ((rs[D3DRS_COLORWRITEENABLE] & 0xf) == 0) return;
+                const Texture* texture, const RasterStates& st, int rowFrom, int rowTo) {
+    const bool blend = st.alphaBlendEnable != 0;
+    const DWORD srcBlend = st.srcBlend, destBlend = st.destBlend, blendOp = st.blendOp;
+    if ((st.colorWriteEnable & 0xf) == 0) return;
     if (blend && blendOp == D3DBLENDOP_ADD && srcBlend == D3DBLEND_ZERO && destBlend == D3DBLEND_ONE) return;
-    if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] == D3DCMP_NEVER) return;
+    if (st.alphaTestEnable && st.alphaFunc == D3DCMP_NEVER) return;
 
     // The affine map from the screen to the quad's own (s, t) in [0, 1].
     const float e1x = c[1].x - c[0].x, e1y = c[1].y - c[0].y;
@@ -330,12 +330,12 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
     const double dvdx = dv1 * dsdx + dv3 * dtdx, dvdy = dv1 * dsdy + dv3 * dtdy;
 
     // Texture stage 0.
-    const DWORD colourOp = stage[D3DTSS_COLOROP], alphaOp = stage[D3DTSS_ALPHAOP];
-    const DWORD c1 = stage[D3DTSS_COLORARG1], c2 = stage[D3DTSS_COLORARG2];
-    const DWORD a1 = stage[D3DTSS_ALPHAARG1], a2 = stage[D3DTSS_ALPHAARG2];
+    const DWORD colourOp = st.colorOp, alphaOp = st.alphaOp;
+    const DWORD c1 = st.colorArg1, c2 = st.colorArg2;
+    const DWORD a1 = st.alphaArg1, a2 = st.alphaArg2;
     const Colour diffuse = Unpack(diffusePacked);
-    const Colour factor = Unpack(rs[D3DRS_TEXTUREFACTOR]);
-    const Colour constant = Unpack(rs[D3DRS_BLENDFACTOR]);
+    const Colour factor = Unpack(st.textureFactor);
+    const Colour constant = Unpack(st.blendFactor);
 
     Sampler sampler;
     bool useTexture = texture != nullptr && texture->Levels() > 0;
@@ -346,16 +346,16 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
                               std::hypot(dudy * base.width, dvdy * base.height));
         double lod = rho > 0 ? std::log2(rho) : 0;
         UINT level = 0;
-        if (samplerStates[D3DSAMP_MIPFILTER] != D3DTEXF_NONE && lod > 0) {
+        if (st.mipFilter != D3DTEXF_NONE && lod > 0) {
             level = static_cast<UINT>(std::min<double>(std::floor(lod + 0.5), texture->Levels() - 1));
         }
         sampler.level = &texture->Level(level);
-        DWORD filter = lod > 0 ? samplerStates[D3DSAMP_MINFILTER] : samplerStates[D3DSAMP_MAGFILTER];
+        DWORD filter = lod > 0 ? st.minFilter : st.magFilter;
         sampler.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
         sampler.forceOpaque = !FormatHasAlpha(texture->Format());
         int w = static_cast<int>(sampler.level->width), h = static_cast<int>(sampler.level->height);
-        sampler.u = {w, samplerStates[D3DSAMP_ADDRESSU] == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
-        sampler.v = {h, samplerStates[D3DSAMP_ADDRESSV] == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
+        sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
+        sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
         scaleU = w;
         scaleV = h;
     }
@@ -363,11 +363,11 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
 
     int alphaScale = 255;
     const FastSpanFunction fast =
-        ChooseFastSpan(targetHasAlpha, useTexture, sampler.linear, rs, stage, diffuse, factor, &alphaScale);
+        ChooseFastSpan(targetHasAlpha, useTexture, sampler.linear, st, diffuse, factor, &alphaScale);
 
-    const bool alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
-    const DWORD alphaFunc = rs[D3DRS_ALPHAFUNC];
-    const int alphaRef = static_cast<int>(rs[D3DRS_ALPHAREF] & 0xff);
+    const bool alphaTest = st.alphaTestEnable != 0;
+    const DWORD alphaFunc = st.alphaFunc;
+    const int alphaRef = static_cast<int>(st.alphaRef & 0xff);
 
     // Rows whose centres lie inside the quad.
     float yMin = c[0].y, yMax = c[0].y;
@@ -375,8 +375,9 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
         yMin = std::min(yMin, c[k].y);
         yMax = std::max(yMax, c[k].y);
     }
-    const int rowStart = std::max(0, static_cast<int>(std::ceil(yMin)));
-    const int rowEnd = std::min(static_cast<int>(target.height), static_cast<int>(std::ceil(yMax)));
+    const int rowStart = std::max({0, rowFrom, static_cast<int>(std::ceil(yMin))});
+    const int rowEnd = std::min({static_cast<int>(target.height), rowTo, static_cast<int>(std::ceil(yMax))});
+    if (rowStart >= rowEnd) return;
     const int width = static_cast<int>(target.width);
 
     for (int j = rowStart; j < rowEnd; ++j) {

@@ -444,4 +444,60 @@ TEST_F(ParticleDrawTest, EachQuadIsDrawnWithItsOwnBlendFactors) {
     ExpectNear(Pixel(332, 32), 0, 0, 0, 1, "scorch darkens");
 }
 
+// Overlapping particles of the demo's three blends, in one pass and then one
+// pass each, give the same picture: every quad is drawn in its turn, however
+// many a pass holds. Enough of them that a pass holds thousands.
+TEST_F(ParticleDrawTest, ManyOverlappingParticlesInOnePassMatchOnePassEach) {
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double d = std::hypot(x - 31.5, y - 31.5) / 32.0;
+            const uint32_t a = d >= 1 ? 0 : static_cast<uint32_t>(255 * (1 - d));
+            pixels[y * 64 + x] = (a << 24) | (static_cast<uint32_t>(4 * x) << 16) | (static_cast<uint32_t>(4 * y) << 8) | 0x60;
+        }
+    const std::vector<uint8_t> png = MakePng(64, 64, pixels, true);
+    QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+    ASSERT_NE(image, nullptr);
+    const int32_t blends[][2] = {{D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA},
+                                 {D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
+                                 {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR}};
+    const int32_t sizes[] = {16, 32, 64};
+    std::vector<ParticleBody> bodies(5000);
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        ParticleBody& body = bodies[i];
+        body.image = image;
+        body.blendSource = blends[i % 3][0];
+        body.blendDest = blends[i % 3][1];
+        body.width = body.height = sizes[next(3)];
+        body.x = static_cast<float>(150 + next(300));
+        body.y = static_cast<float>(150 + next(280));
+        body.rotation = static_cast<int32_t>(next(359));
+        body.alpha = static_cast<int32_t>(next(256));
+    }
+
+    Fill(0x406080);
+    QuadPassBegin();
+    for (ParticleBody& body : bodies) ParticleDraw(&body);
+    QuadPassEnd();
+    const std::vector<uint32_t> together = Frame();
+
+    Fill(0x406080);
+    for (ParticleBody& body : bodies) {
+        QuadPassBegin();
+        ParticleDraw(&body);
+        QuadPassEnd();
+    }
+    const std::vector<uint32_t> apart = Frame();
+    ASSERT_EQ(together.size(), apart.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < together.size(); ++i) differing += together[i] != apart[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(Measure(together, kWidth, 0x406080).count, 100000);
+}
+
 }  // namespace
