@@ -2,8 +2,10 @@
 // notifications and the close request as Win32 delivers them.
 #include <gtest/gtest.h>
 
+#include "assets/assets.h"
 #include "demo/demo.h"
 #include "demo/particle.h"
+#include "sound/sound.h"
 #include "support/main_heap.h"
 #include "window/window.h"
 
@@ -31,6 +33,7 @@ protected:
         FrameLoop = FrameLoopState{};
     }
     void TearDown() override {
+        SoundShutdown();
         WindowShutdown();
         ObjectHeapDestroy();
         MainHeapTest::TearDown();
@@ -94,6 +97,36 @@ TEST_F(FrameEvents, ToggleFlipsContinuousModeOnEachClick) {
     EventDrain();
     EXPECT_EQ(FrameLoop.ContinuousMode, 0);
     EXPECT_EQ(ParticleCount(), 0u) << "the toggle itself starts nothing";
+}
+
+// The program's 64 copies of the explosion sound: explosion n plays copy
+// n mod 64 from its start, so the 65th restarts copy 0 and leaves the others
+// where they are.
+TEST_F(FrameEvents, SixtyFifthExplosionRestartsCopyZero) {
+    if (SoundInit() == 0) GTEST_SKIP() << "no sound device here";
+    for (int32_t copy = 0; copy < SoundCopyCount; ++copy)
+        ASSERT_NE(SoundCatch(copy, ExplosionWav, static_cast<uint32_t>(ExplosionWavSize)), nullptr) << copy;
+    SoundCopyIndex = 0;
+    for (int explosion = 0; explosion < 64; ++explosion) ExplosionStep();
+    constexpr DWORD kLater = 40000;  // bytes into the sound, well before its end
+    for (int32_t copy = 0; copy < SoundCopyCount; ++copy) {
+        DWORD status = 0;
+        SoundEntryFind(copy)->GetStatus(&status);
+        EXPECT_TRUE(status & DSBSTATUS_PLAYING) << "copy " << copy;
+        SoundEntryFind(copy)->SetCurrentPosition(kLater);
+    }
+    ExplosionStep();
+    EXPECT_EQ(SoundCopyIndex, 65);
+    DWORD play = 0, write = 0, status = 0;
+    SoundEntryFind(0)->GetCurrentPosition(&play, &write);
+    SoundEntryFind(0)->GetStatus(&status);
+    EXPECT_LT(play, kLater) << "copy 0 starts again";
+    EXPECT_TRUE(status & DSBSTATUS_PLAYING);
+    for (int32_t copy = 1; copy < SoundCopyCount; ++copy) {
+        SoundEntryFind(copy)->GetCurrentPosition(&play, &write);
+        EXPECT_GE(play, kLater) << "copy " << copy << " plays on";
+    }
+    EXPECT_EQ(ParticleCount(), 65u * 56u);
 }
 
 }  // namespace
