@@ -306,7 +306,7 @@ public:
         done_.wait(hold, [this] { return busy_ == 0; });
     }
 
-    static constexpr int kBandRows = 16;
+    static constexpr int kBandRows = 32;
 
 private:
     void Run() {
