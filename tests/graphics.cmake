@@ -7,7 +7,8 @@ set(GRAPHICS_TEST_SOURCES
     layer/graphics_screen_test.cpp
     layer/graphics_draw_test.cpp)
 if(DEMO_WIN32)
-    demo_test(graphics_layer_tests SOURCES ${GRAPHICS_TEST_SOURCES} LIBS demo_draw LABEL layer)
+    demo_test(graphics_layer_tests SOURCES ${GRAPHICS_TEST_SOURCES} LIBS demo_draw LABEL layer
+        PARTS "GraphicsInitTest.*:Screen*:Cases/*" "GraphicsDrawTest.*" "Pairs/*:Kinds/*")
     # GraphicsInit with D3DX9 libraries disabled in Wine: the search goes on
     # to the next version, and fails when none is left.
     add_test(NAME graphics_layer_tests.d3dx24 COMMAND graphics_layer_tests --gtest_filter=GraphicsInitTest.*)

@@ -276,8 +276,16 @@ void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*
 // so the picture is the same as with one thread.
 class RasterWorkers {
 public:
+    // Starts up to `helpers` threads; with none started, the calling thread
+    // draws alone.
     explicit RasterWorkers(unsigned helpers) {
-        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Run(); });
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                threads_.emplace_back([this] { Run(); });
+            } catch (...) {
+                break;
+            }
+        }
     }
     ~RasterWorkers() {
         {
@@ -563,8 +571,8 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
                    sampler[D3DSAMP_ADDRESSU], sampler[D3DSAMP_ADDRESSV]};
     // A full queue is drawn first, so that it stays small.
     if (queue_.size() >= kQueueLength) FlushQuads();
-    if (texture) texture->AddRef();
     queue_.push_back(quad);
+    if (texture) texture->AddRef();
     return D3D_OK;
 }
 
