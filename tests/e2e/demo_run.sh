@@ -9,7 +9,7 @@ set -u
 work=$1
 mode=$2
 program=$3
-for tool in Xvfb xdotool xwininfo import compare; do
+for tool in Xvfb xdotool xwininfo import compare python3; do
     if ! command -v $tool >/dev/null 2>&1; then
         echo "demo_run: $tool is not installed; test skipped" >&2
         exit 77
@@ -136,8 +136,8 @@ sleep 0.3
 shot space
 differs ground space 500 || fail "Tab then Space did not start an explosion"
 
-xdotool windowfocus "$window" 2>/dev/null
-xdotool key alt+F4
+# The close box: what the window manager sends when it is clicked.
+python3 "$(dirname "$0")/x11_close.py" "$window" || fail "the close request could not be sent"
 i=0
 while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the close request"
