@@ -1,7 +1,7 @@
 #!/bin/sh
 # The demo under Wine with every D3DX9 library disabled: the "Error" box
-# appears, no other window opens, and closing the box ends the program with
-# exit code 0. Uses the display and prefix of the wine session.
+# appears with its text, no other window opens, and closing the box ends the
+# program with exit code 0. Uses the display and prefix of the wine session.
 # Usage: demo_error_box.sh WORK_DIR PROGRAM WINE_STATE_DIR
 set -u
 work=$1
@@ -15,7 +15,8 @@ rm -rf "$work"
 mkdir -p "$work"
 DISPLAY=$(cat "$state/display")
 WINEPREFIX="$state/prefix"
-WINEDEBUG=-all
+# The msgbox channel traces the text the box shows.
+WINEDEBUG=-all,+msgbox
 WINEDLLOVERRIDES="mscoree,mshtml=;d3dx9_24,d3dx9_25,d3dx9_26,d3dx9_27=d"
 export DISPLAY WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 program_pid=""
@@ -51,4 +52,7 @@ wait "$program_pid"
 status=$?
 program_pid=""
 [ $status -eq 0 ] || fail "exit code $status"
+text="You'll need the D3DX9_27.dll to run that program."
+grep -F "msgbox" "$work/stderr.txt" | grep -qF "L\"$text\"" ||
+    fail "the box did not show the text '$text'; it traced: $(grep -F msgbox "$work/stderr.txt")"
 echo "demo_error_box: passed"
