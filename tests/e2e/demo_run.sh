@@ -49,7 +49,8 @@ export DISPLAY
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
 
-$launch "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+# A command line changes nothing.
+$launch "$program" /fullscreen -depth 16 >"$work/stdout.txt" 2>"$work/stderr.txt" &
 program_pid=$!
 
 # The title reads "fps: N - M" once the frame rate is known.
