@@ -110,12 +110,14 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 
 PixelStore& Surface::Store() {
     if (device_) device_->FlushQuads();
+    if (texture_) texture_->Touch();
     return *store_;
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
     if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
     if (device_) device_->FlushQuads();
+    if (texture_) texture_->Touch();
     RECT whole = {0, 0, static_cast<LONG>(store_->width), static_cast<LONG>(store_->height)};
     const RECT& area = rect ? *rect : whole;
     if (!RectInside(area, store_->width, store_->height)) return D3DERR_INVALIDCALL;
@@ -149,6 +151,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
     for (UINT i = 0; i < levels; ++i) {
         surfaces_.push_back(new Surface(device, 0, 0, format, pool, usage, lockable, this, &levels_[i]));
+        surfaces_.back()->SetTexture(this);
     }
     device_->AddRef();
 }
@@ -214,6 +217,33 @@ void Texture::GenerateMipLevels() {
                 }
                 if (!alpha) out |= 0xff000000u;
                 dst.Row(y)[x] = out;
+            }
+        }
+    }
+    Touch();
+}
+
+void Texture::PrepareAlphaPlanes() {
+    if (alphaVersion_ == version_) return;
+    alphaVersion_ = version_;
+    for (int wrap = 0; wrap < 2; ++wrap) {
+        alpha_[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaPlane{});
+        for (size_t i = 0; i < alpha_[wrap].size(); ++i) {
+            const PixelStore& level = levels_[i];
+            AlphaPlane& plane = alpha_[wrap][i];
+            plane.width = static_cast<int>(level.width);
+            plane.height = static_cast<int>(level.height);
+            plane.bytes.resize(static_cast<size_t>(plane.width + 2) * static_cast<size_t>(plane.height + 2));
+            // Border texels repeat the edge (clamp) or the opposite edge (wrap).
+            auto address = [wrap](int i, int size) {
+                if (i < 0) return wrap ? size - 1 : 0;
+                if (i >= size) return wrap ? 0 : size - 1;
+                return i;
+            };
+            uint8_t* out = plane.bytes.data();
+            for (int y = -1; y <= plane.height; ++y) {
+                const uint32_t* row = level.Row(static_cast<UINT>(address(y, plane.height)));
+                for (int x = -1; x <= plane.width; ++x) *out++ = static_cast<uint8_t>(row[address(x, plane.width)] >> 24);
             }
         }
     }
@@ -554,6 +584,7 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     if (!inScene_) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9* bound = textures_[0];
     Texture* texture = bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<Texture*>(bound) : nullptr;
+    if (texture) texture->PrepareAlphaPlanes();
     const DWORD* rs = renderStates_;
     const DWORD* stage = stageStates_[0];
     const DWORD* sampler = samplerStates_[0];

@@ -4,12 +4,14 @@
 
 #include <d3d9.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace d3d9 {
 
 class Device;
+class Texture;
 
 // Reference counting shared by every object. Live objects are listed so that
 // objects that the system never releases stay reachable to leak checkers.
@@ -31,6 +33,20 @@ struct PixelStore {
     std::vector<uint32_t> pixels;
     uint32_t* Row(UINT y) { return pixels.data() + static_cast<size_t>(y) * width; }
     const uint32_t* Row(UINT y) const { return pixels.data() + static_cast<size_t>(y) * width; }
+};
+
+// The alpha of every texel of one level as bytes, with a border of one texel
+// all round that holds what clamped or wrapped addressing reads there, so
+// that bilinear filtering reads its four neighbours without addressing.
+struct AlphaPlane {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bytes;  // (height + 2) rows of (width + 2) bytes
+    // The texel (x, y), for x from -1 to width and y from -1 to height.
+    const uint8_t* At(int x, int y) const {
+        return bytes.data() + static_cast<ptrdiff_t>(y + 1) * (width + 2) + (x + 1);
+    }
+    int Stride() const { return width + 2; }
 };
 
 bool FormatSupported(D3DFORMAT format);
@@ -61,9 +77,12 @@ public:
     D3DPOOL Pool() const { return pool_; }
     Device* OwnerDevice() const { return device_; }
     bool Locked() const { return locked_; }
+    // The texture whose level this is, told of every way of writing texels.
+    void SetTexture(Texture* texture) { texture_ = texture; }
 
 private:
     Device* device_;
+    Texture* texture_ = nullptr;
     D3DFORMAT format_;
     D3DPOOL pool_;
     DWORD usage_;
@@ -91,11 +110,27 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT level) override;
 
     UINT Levels() const { return static_cast<UINT>(levels_.size()); }
-    PixelStore& Level(UINT level) { return levels_[level]; }
+    // Writable texels; the alpha planes are made again before the next draw.
+    PixelStore& Level(UINT level) {
+        Touch();
+        return levels_[level];
+    }
     const PixelStore& Level(UINT level) const { return levels_[level]; }
     D3DFORMAT Format() const { return format_; }
     // Rebuilds levels 1 and up from level 0 with a 2 by 2 box filter.
     void GenerateMipLevels();
+
+    // Marks the texels as changed.
+    void Touch() { ++version_; }
+    // Brings the alpha planes up to date with the texels. Only while no quad
+    // that uses this texture is being drawn.
+    void PrepareAlphaPlanes();
+    // The alpha plane of a level for wrapped or clamped addressing on both
+    // axes; null for a format without alpha and before the planes are made.
+    const AlphaPlane* Alpha(UINT level, bool wrap) const {
+        const std::vector<AlphaPlane>& planes = alpha_[wrap ? 1 : 0];
+        return level < planes.size() ? &planes[level] : nullptr;
+    }
 
 private:
     Device* device_;
@@ -104,6 +139,9 @@ private:
     DWORD usage_;
     std::vector<PixelStore> levels_;
     std::vector<Surface*> surfaces_;
+    unsigned version_ = 1;
+    unsigned alphaVersion_ = 0;
+    std::vector<AlphaPlane> alpha_[2];  // clamped, wrapped; a plane per level
 };
 
 // One corner of a screen-space quad as the sprite hands it over.

@@ -10,6 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "d3d9/internal.h"
 
@@ -49,6 +54,14 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
 
 #define RASTER_INLINE inline __attribute__((always_inline))
 
+// std::llround without the library call: to the nearest integer, halves away
+// from zero. The fraction x - trunc(x) is exact in double precision.
+RASTER_INLINE int64_t RoundHalfAway(double x) {
+    const int64_t whole = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
 // Texel addressing along one axis.
 struct Axis {
     int size;
@@ -66,6 +79,7 @@ struct Axis {
 
 struct Sampler {
     const PixelStore* level = nullptr;
+    const AlphaPlane* alpha = nullptr;  // the level's alpha, bordered for the addressing mode
     Axis u{}, v{};
     bool linear = false;
     bool forceOpaque = false;
@@ -211,6 +225,122 @@ inline int BlendChannel(DWORD op, int s, int sf, int d, int df) {
     }
 }
 
+// Whether every bilinear footprint of a span of `count` pixels lies within
+// the plane and its border: the top-left texel of each, at the sample point
+// less half a texel, from (-1, -1) to (width - 1, height - 1). The
+// coordinates move linearly, so the two ends of the span decide.
+bool PlaneCoversSpan(const AlphaPlane& plane, int64_t s, int64_t t, int64_t ds, int64_t dt, int count) {
+    const int64_t steps = count - 1;
+    const int64_t sEnd = s + steps * ds, tEnd = t + steps * dt;
+    const int64_t sLow = std::min(s, sEnd) - 32768, sHigh = std::max(s, sEnd) - 32768;
+    const int64_t tLow = std::min(t, tEnd) - 32768, tHigh = std::max(t, tEnd) - 32768;
+    return (sLow >> 16) >= -1 && (sHigh >> 16) <= plane.width - 1 && (tLow >> 16) >= -1 &&
+           (tHigh >> 16) <= plane.height - 1;
+}
+
+// The bilinear alpha at (s, t) from the plane, times the alpha scale: the
+// same arithmetic as Sampler::SampleAlpha followed by Mul255.
+RASTER_INLINE int PlaneAlpha(const AlphaPlane& plane, int64_t s, int64_t t, int alphaScale) {
+    const int64_t s0 = s - 32768, t0 = t - 32768;
+    const uint32_t fx = static_cast<uint32_t>((s0 >> 8) & 0xff), fy = static_cast<uint32_t>((t0 >> 8) & 0xff);
+    const uint8_t* p = plane.At(static_cast<int>(s0 >> 16), static_cast<int>(t0 >> 16));
+    const ptrdiff_t stride = plane.Stride();
+    const uint32_t top = (p[0] * (256 - fx) + p[1] * fx) >> 8;
+    const uint32_t bottom = (p[stride] * (256 - fx) + p[stride + 1] * fx) >> 8;
+    return Mul255(static_cast<int>((top * (256 - fy) + bottom * fy) >> 8), alphaScale);
+}
+
+#if defined(__SSE2__)
+// Four pixels of DarkenFromPlane at once, from (s, t) on, whose footprints
+// all lie in the plane. Every step is the scalar one on 16- or 32-bit lanes
+// that hold the same values, so the pixels come out the same.
+RASTER_INLINE void DarkenFourFromPlane(uint32_t* out, __m128i s, __m128i t, const AlphaPlane& plane,
+                                       __m128i alphaScale) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i halfTexel = _mm_set1_epi32(32768), low8 = _mm_set1_epi32(0xff), full = _mm_set1_epi32(256);
+    const __m128i s0 = _mm_sub_epi32(s, halfTexel), t0 = _mm_sub_epi32(t, halfTexel);
+    const __m128i fx = _mm_and_si128(_mm_srai_epi32(s0, 8), low8);
+    const __m128i fy = _mm_and_si128(_mm_srai_epi32(t0, 8), low8);
+    // Plane offsets (y + 1) * stride + (x + 1), from 16-bit halves.
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i xy = _mm_or_si128(_mm_add_epi32(_mm_srai_epi32(s0, 16), one),
+                                    _mm_slli_epi32(_mm_add_epi32(_mm_srai_epi32(t0, 16), one), 16));
+    const __m128i offset = _mm_madd_epi16(xy, _mm_set1_epi32(plane.Stride() << 16 | 1));
+    alignas(16) int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
+    const uint8_t* base = plane.bytes.data();
+    const ptrdiff_t stride = plane.Stride();
+    uint16_t pairs[8];
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(&pairs[k], base + at[k], 2);
+        std::memcpy(&pairs[4 + k], base + at[k] + stride, 2);
+    }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+    // Each 32-bit lane: a texel in its low half, its right neighbour in the high.
+    const __m128i topPairs = _mm_unpacklo_epi8(bytes, zero), bottomPairs = _mm_unpackhi_epi8(bytes, zero);
+    const __m128i weightX = _mm_or_si128(_mm_sub_epi32(full, fx), _mm_slli_epi32(fx, 16));
+    const __m128i weightY = _mm_or_si128(_mm_sub_epi32(full, fy), _mm_slli_epi32(fy, 16));
+    const __m128i top = _mm_srli_epi32(_mm_madd_epi16(topPairs, weightX), 8);
+    const __m128i bottom = _mm_srli_epi32(_mm_madd_epi16(bottomPairs, weightX), 8);
+    const __m128i alpha = _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)), weightY), 8);
+    // Mul255 by the alpha scale, then the factor 255 - alpha for the colour.
+    __m128i product = _mm_add_epi32(_mm_madd_epi16(alpha, alphaScale), _mm_set1_epi32(128));
+    const __m128i sa = _mm_srli_epi32(_mm_add_epi32(product, _mm_srli_epi32(product, 8)), 8);
+    const __m128i factor = _mm_sub_epi32(low8, sa);
+    const __m128i factor16 = _mm_packs_epi32(factor, factor);
+    const __m128i pairFactors = _mm_unpacklo_epi16(factor16, factor16);
+    const __m128i factorLow = _mm_unpacklo_epi32(pairFactors, pairFactors);
+    const __m128i factorHigh = _mm_unpackhi_epi32(pairFactors, pairFactors);
+    const __m128i destination = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i round = _mm_set1_epi16(128);
+    __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(destination, zero), factorLow), round);
+    __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(destination, zero), factorHigh), round);
+    low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
+    high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+    const __m128i darkened = _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi32(static_cast<int>(0xff000000u)));
+    // A pixel whose alpha came out 0 keeps its value.
+    const __m128i keep = _mm_cmpeq_epi32(sa, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_and_si128(keep, destination), _mm_andnot_si128(keep, darkened)));
+}
+#endif
+
+// The smoke blend with bilinear alpha read from the plane: every pixel is
+// darkened by the sampled alpha times the quad's alpha scale. The plane
+// holds every footprint of the span (PlaneCoversSpan).
+void DarkenFromPlane(uint32_t* out, int count, int64_t s, int64_t t, int64_t ds, int64_t dt,
+                     const AlphaPlane& plane, int alphaScale) {
+    int i = 0;
+#if defined(__SSE2__)
+    // The lanes hold the coordinates in 32 bits and the plane offsets in 16-bit
+    // halves; a plane of this size keeps them there.
+    if (count >= 4 && plane.width < 16384 && plane.height < 16384) {
+        // Computed in 64 bits; the step of four may wrap in its lanes after the
+        // last group, where it is no longer used.
+        auto lanes = [](int64_t start, int64_t step) {
+            return _mm_setr_epi32(static_cast<int32_t>(start), static_cast<int32_t>(start + step),
+                                  static_cast<int32_t>(start + 2 * step), static_cast<int32_t>(start + 3 * step));
+        };
+        __m128i sLanes = lanes(s, ds), tLanes = lanes(t, dt);
+        const __m128i sStep = _mm_set1_epi32(static_cast<int32_t>(4 * ds));
+        const __m128i tStep = _mm_set1_epi32(static_cast<int32_t>(4 * dt));
+        const __m128i scale = _mm_set1_epi32(alphaScale);
+        for (; i + 4 <= count; i += 4) {
+            DarkenFourFromPlane(out + i, sLanes, tLanes, plane, scale);
+            sLanes = _mm_add_epi32(sLanes, sStep);
+            tLanes = _mm_add_epi32(tLanes, tStep);
+        }
+        s += i * ds;
+        t += i * dt;
+    }
+#endif
+    for (; i < count; ++i, s += ds, t += dt) {
+        const int sa = PlaneAlpha(plane, s, t, alphaScale);
+        if (sa == 0) continue;
+        out[i] = 0xff000000u | ScaleRgb(out[i], 255 - sa);
+    }
+}
+
 // Fast spans for the states that sprites use: the colour is the texel's,
 // the alpha the texel's times a constant of the quad, and one of the blend
 // pairs below onto a target without alpha.
@@ -223,6 +353,11 @@ void FastSpan(uint32_t* out, int from, int to, int64_t s, int64_t t, int64_t ds,
         // Only the texel's alpha counts, and a quad whose alpha scale is 0
         // leaves every pixel as it is.
         if (alphaScale == 0) return;
+        if (Linear && !alphaTest && sampler.alpha != nullptr &&
+            PlaneCoversSpan(*sampler.alpha, s, t, ds, dt, to - from)) {
+            DarkenFromPlane(out + from, to - from, s, t, ds, dt, *sampler.alpha, alphaScale);
+            return;
+        }
         for (int i = from; i < to; ++i, s += ds, t += dt) {
             const int sa = Mul255(sampler.SampleAlpha<Linear>(s, t), alphaScale);
             if (alphaTest && !AlphaPasses(alphaFunc, sa, alphaRef)) continue;
@@ -356,6 +491,8 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
         int w = static_cast<int>(sampler.level->width), h = static_cast<int>(sampler.level->height);
         sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
         sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
+        // The planes' borders serve when both axes address alike.
+        if (!sampler.forceOpaque && sampler.u.wrap == sampler.v.wrap) sampler.alpha = texture->Alpha(level, sampler.u.wrap);
         scaleU = w;
         scaleV = h;
     }
@@ -379,6 +516,8 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
     const int rowEnd = std::min({static_cast<int>(target.height), rowTo, static_cast<int>(std::ceil(yMax))});
     if (rowStart >= rowEnd) return;
     const int width = static_cast<int>(target.width);
+    // Texture steps per pixel along a row, in 16.16 texels.
+    const int64_t ds = RoundHalfAway(dudx * scaleU * 65536.0), dt = RoundHalfAway(dvdx * scaleV * 65536.0);
 
     for (int j = rowStart; j < rowEnd; ++j) {
         const double yc = j;
@@ -407,8 +546,7 @@ void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex c[4], 
         const double px = spanStart - c[0].x, py = yc - c[0].y;
         const double u = c[0].u + dudx * px + dudy * py;
         const double v = c[0].v + dvdx * px + dvdy * py;
-        int64_t s = std::llround(u * scaleU * 65536.0), t = std::llround(v * scaleV * 65536.0);
-        const int64_t ds = std::llround(dudx * scaleU * 65536.0), dt = std::llround(dvdx * scaleV * 65536.0);
+        int64_t s = RoundHalfAway(u * scaleU * 65536.0), t = RoundHalfAway(v * scaleV * 65536.0);
 
         uint32_t* out = target.Row(static_cast<UINT>(j));
         if (fast) {

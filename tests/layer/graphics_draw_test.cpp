@@ -500,4 +500,52 @@ TEST_F(ParticleDrawTest, ManyOverlappingParticlesInOnePassMatchOnePassEach) {
     EXPECT_GT(Measure(together, kWidth, 0x406080).count, 100000);
 }
 
+// Smoke over a texture whose outer four texels are transparent reads the
+// same alpha whether the texture wraps or is clamped at its edges, on every
+// mip level the sizes 16 to 64 use. Turned quads of every size and opacity
+// must then give the same picture both ways.
+TEST_F(ParticleDrawTest, SmokeIsTheSameWithWrappedAndClampedAddressing) {
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool margin = x < 4 || y < 4 || x >= 60 || y >= 60;
+            const uint32_t a = margin ? 0 : static_cast<uint32_t>((x * 7 + y * 13) % 256);
+            pixels[y * 64 + x] = (a << 24) | 0x808080;
+        }
+    const std::vector<uint8_t> png = MakePng(64, 64, pixels, true);
+    QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+    ASSERT_NE(image, nullptr);
+    const int32_t sizes[] = {16, 32, 64};
+    std::vector<uint32_t> frames[2];
+    const DWORD modes[2] = {D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP};
+    for (int m = 0; m < 2; ++m) {
+        Fill(0x8060a0);
+        QuadPassBegin();
+        GraphicsDevice()->SetSamplerState(0, D3DSAMP_ADDRESSU, modes[m]);
+        uint32_t seed = 11;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        for (int i = 0; i < 600; ++i) {
+            ParticleBody body = {};
+            body.image = image;
+            body.blendSource = D3DBLEND_INVDESTALPHA;
+            body.blendDest = D3DBLEND_INVSRCALPHA;
+            body.width = body.height = sizes[next(3)];
+            body.x = static_cast<float>(next(560)) + static_cast<float>(next(100)) / 100.0f;
+            body.y = static_cast<float>(next(540)) + static_cast<float>(next(100)) / 100.0f;
+            body.rotation = static_cast<int32_t>(next(359));
+            body.alpha = static_cast<int32_t>(1 + next(255));
+            ParticleDraw(&body);
+        }
+        QuadPassEnd();
+        frames[m] = Frame();
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(Measure(frames[0], kWidth, 0x8060a0).count, 50000);
+}
+
 }  // namespace
