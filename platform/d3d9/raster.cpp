@@ -270,12 +270,17 @@ RASTER_INLINE void DarkenFourFromPlane(uint32_t* out, __m128i s, __m128i t, cons
     _mm_store_si128(reinterpret_cast<__m128i*>(at), offset);
     const uint8_t* base = plane.bytes.data();
     const ptrdiff_t stride = plane.Stride();
-    uint16_t pairs[8];
+    // The pairs are gathered in registers: small stores read back as one
+    // vector would stall the load.
+    uint64_t topRow = 0, bottomRow = 0;
     for (int k = 0; k < 4; ++k) {
-        std::memcpy(&pairs[k], base + at[k], 2);
-        std::memcpy(&pairs[4 + k], base + at[k] + stride, 2);
+        uint16_t pair;
+        std::memcpy(&pair, base + at[k], 2);
+        topRow |= static_cast<uint64_t>(pair) << (16 * k);
+        std::memcpy(&pair, base + at[k] + stride, 2);
+        bottomRow |= static_cast<uint64_t>(pair) << (16 * k);
     }
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));
+    const __m128i bytes = _mm_set_epi64x(static_cast<long long>(bottomRow), static_cast<long long>(topRow));
     // Each 32-bit lane: a texel in its low half, its right neighbour in the high.
     const __m128i topPairs = _mm_unpacklo_epi8(bytes, zero), bottomPairs = _mm_unpackhi_epi8(bytes, zero);
     const __m128i weightX = _mm_or_si128(_mm_sub_epi32(full, fx), _mm_slli_epi32(fx, 16));
