@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "demo/demo.h"
 #include "demo/particle.h"
@@ -127,6 +128,56 @@ TEST_F(StartUpTest, LeavesTheWindowSurfaceButtonsSoundsAndImagesForTheFrameLoop)
         SoundEntryFind(number)->GetStatus(&status);
         EXPECT_EQ((status & DSBSTATUS_PLAYING) != 0, number == 0) << number;
     }
+}
+
+// Reads a whole lockable surface, colour only.
+std::vector<uint32_t> SurfacePixels(IDirect3DSurface9* surface, int* width, int* height) {
+    D3DSURFACE_DESC desc = {};
+    surface->GetDesc(&desc);
+    *width = static_cast<int>(desc.Width);
+    *height = static_cast<int>(desc.Height);
+    std::vector<uint32_t> pixels(static_cast<size_t>(desc.Width) * desc.Height);
+    D3DLOCKED_RECT locked;
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        ADD_FAILURE() << "the surface cannot be locked";
+        return pixels;
+    }
+    for (UINT y = 0; y < desc.Height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x) pixels[y * desc.Width + x] = row[x] & 0xffffffu;
+    }
+    surface->UnlockRect();
+    return pixels;
+}
+
+// The ground step of a turn, read before the flip: once presented, a
+// discarded back buffer holds anything.
+TEST_F(StartUpTest, GroundIsTiledOverTheWholeSurface) {
+    ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    ASSERT_NE(GroundImage, nullptr);
+    GroundDraw();
+    int groundWidth = 0, groundHeight = 0, width = 0, height = 0;
+    const std::vector<uint32_t> ground = SurfacePixels(GroundImage->surface, &groundWidth, &groundHeight);
+    const std::vector<uint32_t> frame = SurfacePixels(GraphicsState.backBuffer, &width, &height);
+    ASSERT_EQ(groundWidth, 256);
+    ASSERT_EQ(width, 600);
+    ASSERT_EQ(height, 580);
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += frame[static_cast<size_t>(y) * width + x] != ground[static_cast<size_t>(y % 256) * 256 + x % 256];
+    EXPECT_EQ(differing, 0);
+}
+
+// Without a ground image there is nothing to tile and no size to step by:
+// the turn still ends.
+TEST_F(StartUpTest, TurnWithoutAGroundImageEnds) {
+    ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    GroundImage = nullptr;
+    FrameTurn();
+    ExplosionStep();
+    FrameTurn();
+    EXPECT_EQ(FrameLoop.QuitRequested, 0);
 }
 
 TEST_F(StartUpTest, EndRoutineGivesBackEveryLayer) {
