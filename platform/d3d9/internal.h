@@ -43,10 +43,8 @@ struct AlphaPlane {
     int height = 0;
     std::vector<uint8_t> bytes;  // (height + 2) rows of (width + 2) bytes
     // The texel (x, y), for x from -1 to width and y from -1 to height.
-    const uint8_t* At(int x, int y) const {
-        return bytes.data() + static_cast<ptrdiff_t>(y + 1) * (width + 2) + (x + 1);
-    }
     int Stride() const { return width + 2; }
+    const uint8_t* At(int x, int y) const { return bytes.data() + static_cast<ptrdiff_t>(y + 1) * Stride() + (x + 1); }
 };
 
 bool FormatSupported(D3DFORMAT format);
