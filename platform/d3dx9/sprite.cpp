@@ -26,25 +26,36 @@ struct SamplerSetting {
     DWORD value;
 };
 
-// What Begin sets on the device, as the platform's sprite does.
+// What Begin sets on the device, as the platform's sprite does on a device
+// with anisotropic filtering up to 16.
 const RenderSetting kRenderSettings[] = {
-    {D3DRS_ALPHABLENDENABLE, TRUE},
-    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
-    {D3DRS_ALPHAREF, 0},
+    {D3DRS_FILLMODE, 3},  // D3DFILL_SOLID
+    {D3DRS_SHADEMODE, 2},  // D3DSHADE_GOURAUD
     // The device's alpha comparison capabilities (all eight), as the
     // platform's sprite writes them; any nonzero value turns the test on.
     {D3DRS_ALPHATESTENABLE, 0xff},
-    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-    {D3DRS_CLIPPING, TRUE},
-    {D3DRS_COLORWRITEENABLE, 0xf},
-    {D3DRS_CULLMODE, D3DCULL_NONE},
-    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-    {D3DRS_FILLMODE, 3},
-    {D3DRS_FOGENABLE, FALSE},
-    {D3DRS_LIGHTING, FALSE},
-    {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
     {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
-    {D3DRS_ZENABLE, FALSE},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_CULLMODE, D3DCULL_NONE},
+    {D3DRS_ALPHAREF, 0},
+    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+    {D3DRS_ALPHABLENDENABLE, TRUE},
+    {D3DRS_FOGENABLE, FALSE},
+    {D3DRS_SPECULARENABLE, FALSE},
+    {D3DRS_RANGEFOGENABLE, FALSE},
+    {D3DRS_STENCILENABLE, FALSE},
+    {D3DRS_WRAP0, 0},
+    {D3DRS_CLIPPING, TRUE},
+    {D3DRS_LIGHTING, FALSE},
+    {D3DRS_DIFFUSEMATERIALSOURCE, 1},  // D3DMCS_COLOR1
+    {D3DRS_VERTEXBLEND, 0},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
+    {D3DRS_COLORWRITEENABLE, 0xf},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_ENABLEADAPTIVETESSELLATION, FALSE},
+    {D3DRS_SRGBWRITEENABLE, FALSE},
+    {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
 };
 const StageSetting kStageSettings[] = {
     {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
@@ -59,10 +70,11 @@ const StageSetting kStageSettings[] = {
     {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
 const SamplerSetting kSamplerSettings[] = {
-    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}, {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
-    {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},   {D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-    {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},   {D3DSAMP_MAXMIPLEVEL, 0},
-    {D3DSAMP_MIPMAPLODBIAS, 0},
+    {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},      {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+    {D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC},   {D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
+    {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},        {D3DSAMP_MIPMAPLODBIAS, 0},
+    {D3DSAMP_MAXMIPLEVEL, 0},                   {D3DSAMP_MAXANISOTROPY, 16},
+    {D3DSAMP_SRGBTEXTURE, FALSE},
 };
 constexpr size_t kRenderCount = sizeof kRenderSettings / sizeof kRenderSettings[0];
 constexpr size_t kStageCount = sizeof kStageSettings / sizeof kStageSettings[0];
@@ -154,9 +166,12 @@ public:
         quad.texture = texture;
         quad.colour = colour;
         const D3DXMATRIX& m = transform_;
+        // The corners go half a pixel up and left after the transform, so
+        // that a quad at a whole-pixel position puts every pixel centre on
+        // a texel centre, as the platform's sprite does.
         for (int k = 0; k < 4; ++k) {
-            quad.corners[k].x = px[k] * m._11 + py[k] * m._21 + z * m._31 + m._41;
-            quad.corners[k].y = px[k] * m._12 + py[k] * m._22 + z * m._32 + m._42;
+            quad.corners[k].x = px[k] * m._11 + py[k] * m._21 + z * m._31 + m._41 - 0.5f;
+            quad.corners[k].y = px[k] * m._12 + py[k] * m._22 + z * m._32 + m._42 - 0.5f;
             quad.corners[k].u = pu[k];
             quad.corners[k].v = pv[k];
         }

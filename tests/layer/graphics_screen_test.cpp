@@ -1,6 +1,8 @@
 // The render surface: presentation parameters, ScreenOpen's failure cases,
 // ScreenFlip and the sprite's device states around a quad pass.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "graphics_support.h"
 #include "runtime/runtime.h"
@@ -158,37 +160,169 @@ TEST_F(ScreenOpenTest, HeightZeroTakesTheDesktopHeight) {
     DestroyHostWindow(window);
 }
 
-// The device states the sprite sets at Begin and restores at End, and the
-// alpha test that QuadPassBegin turns off again.
-TEST_F(ScreenOpenTest, QuadPassStates) {
+// The device states that the sprite's Begin sets, as the platform's sprite
+// sets them on a device with anisotropic filtering up to 16.
+enum StateKind { RenderState, StageState, SamplerState };
+struct SpriteState {
+    StateKind kind;
+    DWORD stage;
+    DWORD state;
+    DWORD value;
+};
+const SpriteState kSpriteStates[] = {
+    {RenderState, 0, D3DRS_FILLMODE, 3},  // D3DFILL_SOLID
+    {RenderState, 0, D3DRS_SHADEMODE, 2},  // D3DSHADE_GOURAUD
+    {RenderState, 0, D3DRS_ALPHATESTENABLE, 0xff},  // the device's alpha comparison capabilities
+    {RenderState, 0, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {RenderState, 0, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {RenderState, 0, D3DRS_CULLMODE, D3DCULL_NONE},
+    {RenderState, 0, D3DRS_ALPHAREF, 0},
+    {RenderState, 0, D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+    {RenderState, 0, D3DRS_ALPHABLENDENABLE, TRUE},
+    {RenderState, 0, D3DRS_FOGENABLE, FALSE},
+    {RenderState, 0, D3DRS_SPECULARENABLE, FALSE},
+    {RenderState, 0, D3DRS_RANGEFOGENABLE, FALSE},
+    {RenderState, 0, D3DRS_STENCILENABLE, FALSE},
+    {RenderState, 0, D3DRS_WRAP0, 0},
+    {RenderState, 0, D3DRS_CLIPPING, TRUE},
+    {RenderState, 0, D3DRS_LIGHTING, FALSE},
+    {RenderState, 0, D3DRS_DIFFUSEMATERIALSOURCE, 1},  // D3DMCS_COLOR1
+    {RenderState, 0, D3DRS_VERTEXBLEND, 0},
+    {RenderState, 0, D3DRS_CLIPPLANEENABLE, 0},
+    {RenderState, 0, D3DRS_INDEXEDVERTEXBLENDENABLE, FALSE},
+    {RenderState, 0, D3DRS_COLORWRITEENABLE, 0xf},
+    {RenderState, 0, D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {RenderState, 0, D3DRS_ENABLEADAPTIVETESSELLATION, FALSE},
+    {RenderState, 0, D3DRS_SRGBWRITEENABLE, FALSE},
+    {RenderState, 0, D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {StageState, 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+    {StageState, 0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {StageState, 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {StageState, 0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {StageState, 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {StageState, 0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {StageState, 0, D3DTSS_TEXCOORDINDEX, 0},
+    {StageState, 0, D3DTSS_TEXTURETRANSFORMFLAGS, 0},
+    {StageState, 1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+    {StageState, 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+    {SamplerState, 0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+    {SamplerState, 0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
+    {SamplerState, 0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC},
+    {SamplerState, 0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
+    {SamplerState, 0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
+    {SamplerState, 0, D3DSAMP_MIPMAPLODBIAS, 0},
+    {SamplerState, 0, D3DSAMP_MAXMIPLEVEL, 0},
+    {SamplerState, 0, D3DSAMP_MAXANISOTROPY, 16},
+    {SamplerState, 0, D3DSAMP_SRGBTEXTURE, FALSE},
+};
+
+// Every render state of the device, the states of texture stages 0 and 1 and
+// of sampler 0, read through one interface.
+struct DeviceState {
+    StateKind kind;
+    DWORD stage;
+    DWORD state;
+};
+
+std::vector<DeviceState> AllStates() {
+    std::vector<DeviceState> all;
+    for (DWORD state = 1; state <= D3DRS_BLENDOPALPHA; ++state) all.push_back({RenderState, 0, state});
+    for (DWORD stage = 0; stage < 2; ++stage)
+        for (DWORD state = 1; state <= 32; ++state) all.push_back({StageState, stage, state});
+    for (DWORD state = 1; state <= 13; ++state) all.push_back({SamplerState, 0, state});
+    return all;
+}
+
+DWORD Get(IDirect3DDevice9* device, const DeviceState& s) {
+    DWORD value = 0xdeadbeefu;
+    if (s.kind == RenderState) device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), &value);
+    if (s.kind == StageState) device->GetTextureStageState(s.stage, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), &value);
+    if (s.kind == SamplerState) device->GetSamplerState(s.stage, static_cast<D3DSAMPLERSTATETYPE>(s.state), &value);
+    return value;
+}
+
+void Set(IDirect3DDevice9* device, const DeviceState& s, DWORD value) {
+    if (s.kind == RenderState) device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(s.state), value);
+    if (s.kind == StageState) device->SetTextureStageState(s.stage, static_cast<D3DTEXTURESTAGESTATETYPE>(s.state), value);
+    if (s.kind == SamplerState) device->SetSamplerState(s.stage, static_cast<D3DSAMPLERSTATETYPE>(s.state), value);
+}
+
+const SpriteState* SpriteSetting(const DeviceState& s) {
+    for (const SpriteState& setting : kSpriteStates)
+        if (setting.kind == s.kind && setting.stage == s.stage && setting.state == s.state) return &setting;
+    return nullptr;
+}
+
+std::string Describe(const DeviceState& s) {
+    const char* kinds[] = {"render state", "texture stage state", "sampler state"};
+    return std::string(kinds[s.kind]) + " " + std::to_string(s.stage) + "/" + std::to_string(s.state);
+}
+
+// Begin sets its states whatever they held and leaves every other state
+// alone; End gives every one of them back.
+TEST_F(ScreenOpenTest, SpriteBeginSetsItsStatesAndEndGivesThemBack) {
     HWND window = CreateHostWindow(64, 64);
     ASSERT_EQ(ScreenOpen(64, 64, 0, window, 0x282), 1);
     IDirect3DDevice9* device = GraphicsDevice();
-    DWORD value = 0;
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    // Each state gets a value of its own that nothing sets by itself; states
+    // that do not keep a value are left out.
+    std::vector<DeviceState> states;
+    for (const DeviceState& s : AllStates()) {
+        Set(device, s, 0x5a00 + s.state);
+        if (Get(device, s) == 0x5a00 + s.state) states.push_back(s);
+    }
+    for (const SpriteState& setting : kSpriteStates) {
+        const DeviceState s = {setting.kind, setting.stage, setting.state};
+        EXPECT_EQ(Get(device, s), 0x5a00 + s.state) << Describe(s) << " does not keep its value";
+    }
     device->BeginScene();
-    GraphicsState.sprite->Begin(0);
-    device->GetRenderState(D3DRS_ALPHATESTENABLE, &value);
-    EXPECT_NE(value, 0u) << "the sprite turns the alpha test on";
-    device->GetRenderState(D3DRS_ALPHAFUNC, &value);
-    EXPECT_EQ(value, static_cast<DWORD>(D3DCMP_GREATER));
-    device->GetRenderState(D3DRS_ALPHAREF, &value);
-    EXPECT_EQ(value, 0u);
-    device->GetRenderState(D3DRS_SRCBLEND, &value);
-    EXPECT_EQ(value, static_cast<DWORD>(D3DBLEND_SRCALPHA));
-    device->GetRenderState(D3DRS_DESTBLEND, &value);
-    EXPECT_EQ(value, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
-    device->GetTextureStageState(0, D3DTSS_COLOROP, &value);
-    EXPECT_EQ(value, static_cast<DWORD>(D3DTOP_MODULATE));
+    ASSERT_EQ(GraphicsState.sprite->Begin(0), S_OK);
+    for (const DeviceState& s : states) {
+        const SpriteState* setting = SpriteSetting(s);
+        EXPECT_EQ(Get(device, s), setting ? setting->value : 0x5a00 + s.state) << Describe(s) << " after Begin";
+    }
+    ASSERT_EQ(GraphicsState.sprite->End(), S_OK);
+    device->EndScene();
+    for (const DeviceState& s : states) EXPECT_EQ(Get(device, s), 0x5a00 + s.state) << Describe(s) << " after End";
+    GraphicsReset();
+    DestroyHostWindow(window);
+}
+
+// Flush draws what is queued under the states in force and changes none of
+// them; the texture of the last quad stays bound. QuadPassBegin turns the
+// sprite's alpha test off again.
+TEST_F(ScreenOpenTest, SpriteFlushKeepsTheStatesAndQuadPassBeginTurnsTheAlphaTestOff) {
+    HWND window = CreateHostWindow(64, 64);
+    ASSERT_EQ(ScreenOpen(64, 64, 0, window, 0x282), 1);
+    IDirect3DDevice9* device = GraphicsDevice();
+    std::vector<uint8_t> png = SolidPng(8, 8, 0xff808080u, true);
+    QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+    ASSERT_NE(image, nullptr);
+    device->BeginScene();
+    ASSERT_EQ(GraphicsState.sprite->Begin(0), S_OK);
+    const DeviceState changed[] = {{RenderState, 0, D3DRS_SRCBLEND},
+                                   {RenderState, 0, D3DRS_ALPHATESTENABLE},
+                                   {StageState, 0, D3DTSS_COLOROP},
+                                   {SamplerState, 0, D3DSAMP_MINFILTER},
+                                   {SamplerState, 0, D3DSAMP_ADDRESSU}};
+    const DWORD values[] = {D3DBLEND_ZERO, FALSE, D3DTOP_ADD, D3DTEXF_POINT, D3DTADDRESS_WRAP};
+    for (size_t i = 0; i < 5; ++i) Set(device, changed[i], values[i]);
+    D3DXVECTOR3 position = {0, 0, 0};
+    EXPECT_EQ(GraphicsState.sprite->Draw(image->texture, nullptr, nullptr, &position, 0xffffffffu), S_OK);
+    EXPECT_EQ(GraphicsState.sprite->Flush(), S_OK);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(Get(device, changed[i]), values[i]) << Describe(changed[i]);
+    IDirect3DBaseTexture9* bound = nullptr;
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(image->texture));
+    if (bound) bound->Release();
     GraphicsState.sprite->End();
     device->EndScene();
-    device->GetRenderState(D3DRS_ALPHATESTENABLE, &value);
-    EXPECT_EQ(value, 0u);
-    device->GetRenderState(D3DRS_SRCBLEND, &value);
-    EXPECT_EQ(value, static_cast<DWORD>(D3DBLEND_ONE));
+    device->GetTexture(0, &bound);
+    EXPECT_EQ(bound, nullptr) << "End binds the texture of before Begin again";
+    if (bound) bound->Release();
 
     QuadPassBegin();
+    DWORD value = 1;
     device->GetRenderState(D3DRS_ALPHATESTENABLE, &value);
     EXPECT_EQ(value, 0u) << "QuadPassBegin turns the alpha test off";
     QuadPassEnd();
