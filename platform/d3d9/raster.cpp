@@ -6,7 +6,11 @@
 // left edges inside and the bottom and right edges outside. Texel centres lie
 // at half-texel positions. Filtering: the mip level nearest to the quad's
 // scale (when the sampler has a mip filter), bilinear within the level when
-// the sampler's filter for the scale is linear, else nearest texel.
+// the sampler's filter for the scale is linear or anisotropic (a quad lies
+// flat on the screen, so its pixels' footprints are never elongated), else
+// nearest texel. Bilinear weights are the coordinate rounded to 1/256 of a
+// texel; a row's two texels are mixed first, then the two rows, each mix
+// rounded to the nearest value.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,14 +47,24 @@ inline uint32_t Pack(const Colour& c) {
 
 inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
-// Mixes two packed pixels, weight w (0 to 256) for `b`.
+// Mixes two packed pixels, weight w (0 to 256) for `b`, each channel
+// rounded to the nearest value.
 inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t rbA = a & 0x00ff00ffu, agA = (a >> 8) & 0x00ff00ffu;
     uint32_t rbB = b & 0x00ff00ffu, agB = (b >> 8) & 0x00ff00ffu;
-    uint32_t rb = ((rbA * (256 - w) + rbB * w) >> 8) & 0x00ff00ffu;
-    uint32_t ag = ((agA * (256 - w) + agB * w) >> 8) & 0x00ff00ffu;
+    uint32_t rb = ((rbA * (256 - w) + rbB * w + 0x00800080u) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((agA * (256 - w) + agB * w + 0x00800080u) >> 8) & 0x00ff00ffu;
     return rb | (ag << 8);
 }
+
+// One channel of Lerp.
+inline uint32_t LerpChannel(uint32_t a, uint32_t b, uint32_t w) { return (a * (256 - w) + b * w + 128) >> 8; }
+
+// Bilinear footprints: a coordinate in 16.16 texels less half a texel, then
+// rounded to 1/256 of a texel. Its whole part is the footprint's first texel,
+// bits 8 to 15 the weight of the second; filtering mixes along a row first,
+// then the two rows.
+constexpr int64_t kFootprintShift = 32768 - 128;
 
 #define RASTER_INLINE inline __attribute__((always_inline))
 
@@ -92,7 +106,7 @@ struct Sampler {
     RASTER_INLINE uint32_t Sample(int64_t s, int64_t t) const {
         uint32_t p;
         if (Linear) {
-            int64_t s0 = s - 32768, t0 = t - 32768;
+            int64_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
             int x = static_cast<int>(s0 >> 16), y = static_cast<int>(t0 >> 16);
             uint32_t fx = static_cast<uint32_t>((s0 >> 8) & 0xff), fy = static_cast<uint32_t>((t0 >> 8) & 0xff);
             const uint32_t* row0 = level->Row(static_cast<UINT>(v(y)));
@@ -112,15 +126,15 @@ struct Sampler {
     RASTER_INLINE int SampleAlpha(int64_t s, int64_t t) const {
         if (forceOpaque) return 255;
         if (!Linear) return static_cast<int>(Fetch(static_cast<int>(s >> 16), static_cast<int>(t >> 16)) >> 24);
-        int64_t s0 = s - 32768, t0 = t - 32768;
+        int64_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
         int x = static_cast<int>(s0 >> 16), y = static_cast<int>(t0 >> 16);
         uint32_t fx = static_cast<uint32_t>((s0 >> 8) & 0xff), fy = static_cast<uint32_t>((t0 >> 8) & 0xff);
         const uint32_t* row0 = level->Row(static_cast<UINT>(v(y)));
         const uint32_t* row1 = level->Row(static_cast<UINT>(v(y + 1)));
         const int x0 = u(x), x1 = u(x + 1);
-        const uint32_t top = ((row0[x0] >> 24) * (256 - fx) + (row0[x1] >> 24) * fx) >> 8;
-        const uint32_t bottom = ((row1[x0] >> 24) * (256 - fx) + (row1[x1] >> 24) * fx) >> 8;
-        return static_cast<int>((top * (256 - fy) + bottom * fy) >> 8);
+        const uint32_t top = LerpChannel(row0[x0] >> 24, row0[x1] >> 24, fx);
+        const uint32_t bottom = LerpChannel(row1[x0] >> 24, row1[x1] >> 24, fx);
+        return static_cast<int>(LerpChannel(top, bottom, fy));
     }
 };
 
@@ -226,14 +240,14 @@ inline int BlendChannel(DWORD op, int s, int sf, int d, int df) {
 }
 
 // Whether every bilinear footprint of a span of `count` pixels lies within
-// the plane and its border: the top-left texel of each, at the sample point
-// less half a texel, from (-1, -1) to (width - 1, height - 1). The
-// coordinates move linearly, so the two ends of the span decide.
+// the plane and its border: the top-left texel of each, from (-1, -1) to
+// (width - 1, height - 1). The coordinates move linearly, so the two ends of
+// the span decide.
 bool PlaneCoversSpan(const AlphaPlane& plane, int64_t s, int64_t t, int64_t ds, int64_t dt, int count) {
     const int64_t steps = count - 1;
     const int64_t sEnd = s + steps * ds, tEnd = t + steps * dt;
-    const int64_t sLow = std::min(s, sEnd) - 32768, sHigh = std::max(s, sEnd) - 32768;
-    const int64_t tLow = std::min(t, tEnd) - 32768, tHigh = std::max(t, tEnd) - 32768;
+    const int64_t sLow = std::min(s, sEnd) - kFootprintShift, sHigh = std::max(s, sEnd) - kFootprintShift;
+    const int64_t tLow = std::min(t, tEnd) - kFootprintShift, tHigh = std::max(t, tEnd) - kFootprintShift;
     return (sLow >> 16) >= -1 && (sHigh >> 16) <= plane.width - 1 && (tLow >> 16) >= -1 &&
            (tHigh >> 16) <= plane.height - 1;
 }
@@ -241,13 +255,13 @@ bool PlaneCoversSpan(const AlphaPlane& plane, int64_t s, int64_t t, int64_t ds, 
 // The bilinear alpha at (s, t) from the plane, times the alpha scale: the
 // same arithmetic as Sampler::SampleAlpha followed by Mul255.
 RASTER_INLINE int PlaneAlpha(const AlphaPlane& plane, int64_t s, int64_t t, int alphaScale) {
-    const int64_t s0 = s - 32768, t0 = t - 32768;
+    const int64_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
     const uint32_t fx = static_cast<uint32_t>((s0 >> 8) & 0xff), fy = static_cast<uint32_t>((t0 >> 8) & 0xff);
     const uint8_t* p = plane.At(static_cast<int>(s0 >> 16), static_cast<int>(t0 >> 16));
     const ptrdiff_t stride = plane.Stride();
-    const uint32_t top = (p[0] * (256 - fx) + p[1] * fx) >> 8;
-    const uint32_t bottom = (p[stride] * (256 - fx) + p[stride + 1] * fx) >> 8;
-    return Mul255(static_cast<int>((top * (256 - fy) + bottom * fy) >> 8), alphaScale);
+    const uint32_t top = LerpChannel(p[0], p[1], fx);
+    const uint32_t bottom = LerpChannel(p[stride], p[stride + 1], fx);
+    return Mul255(static_cast<int>(LerpChannel(top, bottom, fy)), alphaScale);
 }
 
 #if defined(__SSE2__)
@@ -257,7 +271,8 @@ RASTER_INLINE int PlaneAlpha(const AlphaPlane& plane, int64_t s, int64_t t, int 
 RASTER_INLINE void DarkenFourFromPlane(uint32_t* out, __m128i s, __m128i t, const AlphaPlane& plane,
                                        __m128i alphaScale) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i halfTexel = _mm_set1_epi32(32768), low8 = _mm_set1_epi32(0xff), full = _mm_set1_epi32(256);
+    const __m128i halfTexel = _mm_set1_epi32(static_cast<int>(kFootprintShift)), low8 = _mm_set1_epi32(0xff),
+                  full = _mm_set1_epi32(256), half = _mm_set1_epi32(128);
     const __m128i s0 = _mm_sub_epi32(s, halfTexel), t0 = _mm_sub_epi32(t, halfTexel);
     const __m128i fx = _mm_and_si128(_mm_srai_epi32(s0, 8), low8);
     const __m128i fy = _mm_and_si128(_mm_srai_epi32(t0, 8), low8);
@@ -285,9 +300,10 @@ RASTER_INLINE void DarkenFourFromPlane(uint32_t* out, __m128i s, __m128i t, cons
     const __m128i topPairs = _mm_unpacklo_epi8(bytes, zero), bottomPairs = _mm_unpackhi_epi8(bytes, zero);
     const __m128i weightX = _mm_or_si128(_mm_sub_epi32(full, fx), _mm_slli_epi32(fx, 16));
     const __m128i weightY = _mm_or_si128(_mm_sub_epi32(full, fy), _mm_slli_epi32(fy, 16));
-    const __m128i top = _mm_srli_epi32(_mm_madd_epi16(topPairs, weightX), 8);
-    const __m128i bottom = _mm_srli_epi32(_mm_madd_epi16(bottomPairs, weightX), 8);
-    const __m128i alpha = _mm_srli_epi32(_mm_madd_epi16(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)), weightY), 8);
+    const __m128i top = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(topPairs, weightX), half), 8);
+    const __m128i bottom = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(bottomPairs, weightX), half), 8);
+    const __m128i alpha = _mm_srli_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_or_si128(top, _mm_slli_epi32(bottom, 16)), weightY), half), 8);
     // Mul255 by the alpha scale, then the factor 255 - alpha for the colour.
     __m128i product = _mm_add_epi32(_mm_madd_epi16(alpha, alphaScale), _mm_set1_epi32(128));
     const __m128i sa = _mm_srli_epi32(_mm_add_epi32(product, _mm_srli_epi32(product, 8)), 8);
