@@ -21,6 +21,44 @@ if(DEMO_WIN32)
         FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 LABELS "win32;layer")
 else()
     demo_test(graphics_layer_tests
-        SOURCES ${GRAPHICS_TEST_SOURCES} layer/graphics_init_native_test.cpp
+        SOURCES ${GRAPHICS_TEST_SOURCES} layer/graphics_init_native_test.cpp layer/graphics_mip_native_test.cpp
         LIBS demo_draw platform_testing platform_headless LABEL layer)
 endif()
+
+# The reference pictures: the fixed scenes as Direct3D 9 with D3DX9 draws
+# them, compiled into the test with an index by scene name.
+include(${PROJECT_SOURCE_DIR}/cmake/EmbedAssets.cmake)
+file(GLOB REFERENCE_PICTURES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/data/reference/*.png)
+set(reference_embedded)
+set(reference_declarations)
+set(reference_entries)
+foreach(picture ${REFERENCE_PICTURES})
+    get_filename_component(stem ${picture} NAME_WE)
+    string(MAKE_C_IDENTIFIER "ReferencePicture_${stem}" symbol)
+    list(APPEND reference_embedded ${picture} ${symbol})
+    string(APPEND reference_declarations "extern const unsigned char ${symbol}[];\nextern const int32_t ${symbol}Size;\n")
+    string(APPEND reference_entries "    {\"${stem}\", ${symbol}, &${symbol}Size},\n")
+endforeach()
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/reference_index.cpp CONTENT
+"// Generated from tests/data/reference at configure time. Do not edit.
+#include \"reference_pictures.h\"
+@reference_declarations@
+const ReferencePicture ReferencePictures[] = {
+@reference_entries@    {nullptr, nullptr, nullptr},
+};
+const int ReferencePictureCount = static_cast<int>(sizeof ReferencePictures / sizeof ReferencePictures[0]) - 1;
+" @ONLY)
+set(REFERENCE_TEST_SOURCES layer/graphics_reference_test.cpp layer/reference_scenes.cpp layer/graphics_files.cpp
+    layer/graphics_support.cpp ${CMAKE_CURRENT_BINARY_DIR}/reference_index.cpp)
+if(DEMO_WIN32)
+    demo_test(graphics_reference_tests SOURCES ${REFERENCE_TEST_SOURCES} LIBS demo_draw demo_assets LABEL layer)
+    # The pictures were made with the GL's anisotropic filtering hidden from
+    # Wine, as the tool explains; the comparison runs the same way.
+    set_tests_properties(graphics_reference_tests PROPERTIES ENVIRONMENT
+        "MESA_EXTENSION_OVERRIDE=-GL_EXT_texture_filter_anisotropic -GL_ARB_texture_filter_anisotropic")
+else()
+    demo_test(graphics_reference_tests SOURCES ${REFERENCE_TEST_SOURCES}
+        LIBS demo_draw demo_assets platform_testing platform_headless LABEL layer)
+endif()
+target_include_directories(graphics_reference_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/layer)
+demo_embed_assets(graphics_reference_tests FILES ${reference_embedded})
