@@ -94,6 +94,8 @@ shot() {
     else
         import -window root "$work/$1-screen.png" || fail "screenshot $1"
         convert "$work/$1-screen.png" -crop "600x580+$left+$top" +repage "$work/$1.png"
+        # The whole client area with the buttons, as the README shows it.
+        convert "$work/$1-screen.png" -crop "600x600+$left+$top" +repage "$work/$1-window.png"
     fi
 }
 differs() {
@@ -110,12 +112,21 @@ shot ground
 shot ground-again
 differs ground ground-again 0 && fail "the ground alone changes from frame to frame"
 
-click 100          # Boom
+xdotool mousemove $((left + 100)) $((top + 590)) click 1   # Boom
+shot boom-early    # the fireballs, still burning
+sleep 0.3
 shot boom
 differs ground boom 500 || fail "Boom did not change the picture"
 sleep 4            # the explosion has run its course; its scorch mark stays
 shot scorch
-differs ground scorch 200 || fail "no scorch mark stays after the explosion"
+# The explosion's point is random and may lie at the edge or below the
+# visible 580 rows, where its scorch mark hardly shows: then a second one.
+if ! differs ground scorch 200; then
+    click 100
+    sleep 4
+    shot scorch
+    differs ground scorch 200 || fail "no scorch mark stays after the explosions"
+fi
 
 click 300          # Booo...m: continuous mode on
 sleep 1
