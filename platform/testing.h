@@ -57,3 +57,9 @@ void PlatformPaintAll();
 // window under the mouse, to the focus window for keys.
 void PlatformInjectMouse(int x, int y, UINT message);
 void PlatformInjectKey(int virtualKey, bool down);
+
+// Software device: which span loops draw. With `generalOnly` every pixel goes
+// through the general per-pixel path; otherwise the fast loops are used up to
+// `simd` (0 scalar, 1 SSE2, 2 AVX2, each only where the processor has it).
+// The picture must not change with either.
+void PlatformRasterPath(bool generalOnly, int simd);

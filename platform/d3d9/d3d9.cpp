@@ -3,15 +3,13 @@
 #include "d3d9/internal.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
-#include <thread>
 #include <vector>
 
+#include "d3d9/queue.h"
 #include "host/present.h"
 #include "kernel32/modules.h"
 
@@ -200,6 +198,7 @@ HRESULT Texture::UnlockRect(UINT level) {
 }
 
 void Texture::GenerateMipLevels() {
+    device_->FlushQuads();
     bool alpha = FormatHasAlpha(format_);
     for (UINT i = 1; i < Levels(); ++i) {
         const PixelStore& src = levels_[i - 1];
@@ -223,28 +222,37 @@ void Texture::GenerateMipLevels() {
     Touch();
 }
 
-void Texture::PrepareAlphaPlanes() {
-    if (alphaVersion_ == version_) return;
-    alphaVersion_ = version_;
+PixelStore& Texture::Level(UINT level) {
+    device_->FlushQuads();
+    Touch();
+    return levels_[level];
+}
+
+void Texture::PrepareFootprints() {
+    if (footprintVersion_ == version_) return;
+    footprintVersion_ = version_;
     for (int wrap = 0; wrap < 2; ++wrap) {
-        alpha_[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaPlane{});
-        for (size_t i = 0; i < alpha_[wrap].size(); ++i) {
+        footprints_[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaFootprints{});
+        for (size_t i = 0; i < footprints_[wrap].size(); ++i) {
             const PixelStore& level = levels_[i];
-            AlphaPlane& plane = alpha_[wrap][i];
-            plane.width = static_cast<int>(level.width);
-            plane.height = static_cast<int>(level.height);
-            plane.bytes.resize(static_cast<size_t>(plane.width + 2) * static_cast<size_t>(plane.height + 2));
-            // Border texels repeat the edge (clamp) or the opposite edge (wrap).
+            AlphaFootprints& f = footprints_[wrap][i];
+            f.width = static_cast<int>(level.width);
+            f.height = static_cast<int>(level.height);
+            f.words.resize(static_cast<size_t>(f.width + 1) * static_cast<size_t>(f.height + 1));
+            // Texels beyond the edges repeat the edge (clamp) or the opposite
+            // edge (wrap).
             auto address = [wrap](int i, int size) {
                 if (i < 0) return wrap ? size - 1 : 0;
                 if (i >= size) return wrap ? 0 : size - 1;
                 return i;
             };
-            uint8_t* out = plane.bytes.data();
-            for (int y = -1; y <= plane.height; ++y) {
-                const uint32_t* row = level.Row(static_cast<UINT>(address(y, plane.height)));
-                for (int x = -1; x <= plane.width; ++x) *out++ = static_cast<uint8_t>(row[address(x, plane.width)] >> 24);
-            }
+            auto alpha = [&](int x, int y) {
+                return level.Row(static_cast<UINT>(address(y, f.height)))[address(x, f.width)] >> 24;
+            };
+            uint32_t* out = f.words.data();
+            for (int y = -1; y < f.height; ++y)
+                for (int x = -1; x < f.width; ++x)
+                    *out++ = alpha(x, y) | alpha(x, y + 1) << 8 | alpha(x + 1, y) << 16 | alpha(x + 1, y + 1) << 24;
         }
     }
 }
@@ -300,93 +308,6 @@ void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*
 
 }  // namespace
 
-// Threads that draw the queue together: the rows of the target are cut into
-// bands, each thread takes the next band left and draws every queued quad's
-// part of it, in queue order. Every pixel is drawn by one thread, in order,
-// so the picture is the same as with one thread.
-class RasterWorkers {
-public:
-    // Starts up to `helpers` threads; with none started, the calling thread
-    // draws alone.
-    explicit RasterWorkers(unsigned helpers) {
-        for (unsigned i = 0; i < helpers; ++i) {
-            try {
-                threads_.emplace_back([this] { Run(); });
-            } catch (...) {
-                break;
-            }
-        }
-    }
-    ~RasterWorkers() {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-    }
-
-    // Draws `quads` onto `target` with the helpers and the calling thread.
-    void Draw(PixelStore& target, bool targetHasAlpha, const std::vector<QueuedQuad>& quads) {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            target_ = &target;
-            targetHasAlpha_ = targetHasAlpha;
-            quads_ = &quads;
-            bands_ = static_cast<int>((target.height + kBandRows - 1) / kBandRows);
-            nextBand_.store(0);
-            busy_ = static_cast<int>(threads_.size());
-            ++generation_;
-        }
-        wake_.notify_all();
-        DrawBands();
-        std::unique_lock<std::mutex> hold(lock_);
-        done_.wait(hold, [this] { return busy_ == 0; });
-    }
-
-    static constexpr int kBandRows = 32;
-
-private:
-    void Run() {
-        unsigned seen = 0;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> hold(lock_);
-                wake_.wait(hold, [&] { return stopping_ || generation_ != seen; });
-                if (stopping_) return;
-                seen = generation_;
-            }
-            DrawBands();
-            std::lock_guard<std::mutex> hold(lock_);
-            if (--busy_ == 0) done_.notify_one();
-        }
-    }
-
-    void DrawBands() {
-        for (int band = nextBand_.fetch_add(1); band < bands_; band = nextBand_.fetch_add(1)) {
-            const int from = band * kBandRows, to = from + kBandRows;
-            for (const QueuedQuad& quad : *quads_) {
-                // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax).
-                if (quad.yMax <= static_cast<float>(from) || quad.yMin > static_cast<float>(to - 1)) continue;
-                RasterQuad(*target_, targetHasAlpha_, quad.corners, quad.diffuse, quad.texture, quad.states, from,
-                           to);
-            }
-        }
-    }
-
-    std::vector<std::thread> threads_;
-    std::mutex lock_;
-    std::condition_variable wake_, done_;
-    bool stopping_ = false;
-    unsigned generation_ = 0;
-    int busy_ = 0;
-    PixelStore* target_ = nullptr;
-    bool targetHasAlpha_ = false;
-    const std::vector<QueuedQuad>* quads_ = nullptr;
-    int bands_ = 0;
-    std::atomic<int> nextBand_{0};
-};
-
 Device::Device(Direct3D* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), window_(window), parameters_(parameters) {
     DefaultStates(renderStates_, stageStates_, samplerStates_);
@@ -395,12 +316,13 @@ Device::Device(Direct3D* direct3d, HWND window, const D3DPRESENT_PARAMETERS& par
     backBuffer_ = new Surface(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                               parameters.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable, this,
                               nullptr);
+    queue_ = new QuadQueue(backBuffer_->RawStore(), FormatHasAlpha(parameters.BackBufferFormat));
     direct3d_->AddRef();
 }
 
 Device::~Device() {
     // The queue is empty here: its textures would hold the device.
-    delete workers_;
+    delete queue_;
     for (IDirect3DBaseTexture9*& texture : textures_) {
         if (texture) texture->Release();
         texture = nullptr;
@@ -584,7 +506,7 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     if (!inScene_) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9* bound = textures_[0];
     Texture* texture = bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<Texture*>(bound) : nullptr;
-    if (texture) texture->PrepareAlphaPlanes();
+    if (texture) texture->PrepareFootprints();
     const DWORD* rs = renderStates_;
     const DWORD* stage = stageStates_[0];
     const DWORD* sampler = samplerStates_[0];
@@ -600,39 +522,23 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
                    stage[D3DTSS_COLORARG2], stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2],
                    sampler[D3DSAMP_MIPFILTER], sampler[D3DSAMP_MINFILTER], sampler[D3DSAMP_MAGFILTER],
                    sampler[D3DSAMP_ADDRESSU], sampler[D3DSAMP_ADDRESSV]};
-    // A full queue is drawn first, so that it stays small.
-    if (queue_.size() >= kQueueLength) FlushQuads();
-    queue_.push_back(quad);
     if (texture) texture->AddRef();
-    return D3D_OK;
+    // Giving references back may end the last one on this device: it stays
+    // until the queue is done with it.
+    AddRefCount();
+    const bool queued = queue_->Add(quad);
+    ReleaseCount();
+    return queued ? D3D_OK : E_OUTOFMEMORY;
 }
 
 void Device::FlushQuads() {
-    if (queue_.empty() || flushing_) return;
+    if (flushing_ || queue_->Empty()) return;
     flushing_ = true;
-    PixelStore& target = backBuffer_->RawStore();
-    const bool targetHasAlpha = FormatHasAlpha(parameters_.BackBufferFormat);
-    // Helpers pay off only for a queue of some length.
-    if (!workers_ && queue_.size() >= kThreadedLength) {
-        const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-        if (cores > 1) workers_ = new (std::nothrow) RasterWorkers(cores - 1);
-    }
-    if (workers_ && queue_.size() >= kThreadedLength) {
-        workers_->Draw(target, targetHasAlpha, queue_);
-    } else {
-        for (const QueuedQuad& quad : queue_) {
-            RasterQuad(target, targetHasAlpha, quad.corners, quad.diffuse, quad.texture, quad.states, 0,
-                       static_cast<int>(target.height));
-        }
-    }
     // The queue's references go; a texture that only it held is destroyed,
     // and with it perhaps the last reference on this device, which is kept
     // alive until the end.
     AddRefCount();
-    for (const QueuedQuad& quad : queue_) {
-        if (quad.texture) quad.texture->Release();
-    }
-    queue_.clear();
+    queue_->Finish();
     flushing_ = false;
     ReleaseCount();
 }

@@ -35,16 +35,19 @@ struct PixelStore {
     const uint32_t* Row(UINT y) const { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
-// The alpha of every texel of one level as bytes, with a border of one texel
-// all round that holds what clamped or wrapped addressing reads there, so
-// that bilinear filtering reads its four neighbours without addressing.
-struct AlphaPlane {
+// For every bilinear footprint of one level, the alpha of its four texels in
+// one word: its top-left texel in bits 0 to 7, the one below in 8 to 15, the
+// one right in 16 to 23 and the one below that in 24 to 31, with what clamped
+// or wrapped addressing reads beyond the edges. Footprints start at texels
+// (-1, -1) to (width - 1, height - 1).
+struct AlphaFootprints {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bytes;  // (height + 2) rows of (width + 2) bytes
-    // The texel (x, y), for x from -1 to width and y from -1 to height.
-    int Stride() const { return width + 2; }
-    const uint8_t* At(int x, int y) const { return bytes.data() + static_cast<ptrdiff_t>(y + 1) * Stride() + (x + 1); }
+    std::vector<uint32_t> words;  // (height + 1) rows of (width + 1)
+    int Stride() const { return width + 1; }
+    const uint32_t* At(int x, int y) const {
+        return words.data() + static_cast<ptrdiff_t>(y + 1) * Stride() + (x + 1);
+    }
 };
 
 bool FormatSupported(D3DFORMAT format);
@@ -108,11 +111,9 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT level) override;
 
     UINT Levels() const { return static_cast<UINT>(levels_.size()); }
-    // Writable texels; the alpha planes are made again before the next draw.
-    PixelStore& Level(UINT level) {
-        Touch();
-        return levels_[level];
-    }
+    // Writable texels: every quad queued so far is drawn first, and the
+    // footprints are made again before the next draw.
+    PixelStore& Level(UINT level);
     const PixelStore& Level(UINT level) const { return levels_[level]; }
     D3DFORMAT Format() const { return format_; }
     // Rebuilds levels 1 and up from level 0 with a 2 by 2 box filter.
@@ -120,13 +121,13 @@ public:
 
     // Marks the texels as changed.
     void Touch() { ++version_; }
-    // Brings the alpha planes up to date with the texels. Only while no quad
+    // Brings the footprints up to date with the texels. Only while no quad
     // that uses this texture is being drawn.
-    void PrepareAlphaPlanes();
-    // The alpha plane of a level for wrapped or clamped addressing on both
-    // axes; null for a format without alpha and before the planes are made.
-    const AlphaPlane* Alpha(UINT level, bool wrap) const {
-        const std::vector<AlphaPlane>& planes = alpha_[wrap ? 1 : 0];
+    void PrepareFootprints();
+    // The alpha footprints of a level for wrapped or clamped addressing on
+    // both axes; null for a format without alpha and before they are made.
+    const AlphaFootprints* Footprints(UINT level, bool wrap) const {
+        const std::vector<AlphaFootprints>& planes = footprints_[wrap ? 1 : 0];
         return level < planes.size() ? &planes[level] : nullptr;
     }
 
@@ -138,8 +139,8 @@ private:
     std::vector<PixelStore> levels_;
     std::vector<Surface*> surfaces_;
     unsigned version_ = 1;
-    unsigned alphaVersion_ = 0;
-    std::vector<AlphaPlane> alpha_[2];  // clamped, wrapped; a plane per level
+    unsigned footprintVersion_ = 0;
+    std::vector<AlphaFootprints> footprints_[2];  // clamped, wrapped; per level
 };
 
 // One corner of a screen-space quad as the sprite hands it over.
@@ -151,9 +152,9 @@ struct QuadVertex {
 };
 
 class Direct3D;
-class RasterWorkers;
+class QuadQueue;
 
-// The states that RasterQuad reads, copied from the device's when a quad is
+// The states that the rasteriser reads, copied from the device's when a quad is
 // queued.
 struct RasterStates {
     DWORD alphaBlendEnable, srcBlend, destBlend, blendOp, colorWriteEnable;
@@ -209,10 +210,9 @@ public:
 
     // Draws one textured quad (corners in order around it) with the texture
     // of stage 0 and the current states; `diffuse` is the colour of all four
-    // corners. Only between BeginScene and EndScene.
-    // Quads are queued and drawn in order when the queue is full, at
-    // EndScene, and before anything reads or writes pixels; several threads
-    // then draw it, each on its own bands of rows.
+    // corners. Only between BeginScene and EndScene. Quads are queued and
+    // drawn behind the caller (QuadQueue); FlushQuads returns once every
+    // queued quad is drawn, before anything reads or writes pixels.
     HRESULT DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse);
     void FlushQuads();
     bool InScene() const { return inScene_; }
@@ -221,8 +221,6 @@ public:
     static constexpr int kStages = 8;
     static constexpr int kStageStates = 33;
     static constexpr int kSamplerStates = 14;
-    static constexpr size_t kQueueLength = 4096;
-    static constexpr size_t kThreadedLength = 64;
 
 private:
     Direct3D* direct3d_;
@@ -234,8 +232,7 @@ private:
     DWORD stageStates_[kStages][kStageStates];
     DWORD samplerStates_[kStages][kSamplerStates];
     IDirect3DBaseTexture9* textures_[kStages];
-    std::vector<QueuedQuad> queue_;
-    RasterWorkers* workers_ = nullptr;
+    QuadQueue* queue_ = nullptr;
     bool flushing_ = false;
 };
 
@@ -253,9 +250,5 @@ public:
 private:
     D3DDISPLAYMODE mode_;
 };
-
-// Rasterises the rows from rowFrom up to rowTo of one quad onto `target`.
-void RasterQuad(PixelStore& target, bool targetHasAlpha, const QuadVertex corners[4], D3DCOLOR diffuse,
-                const Texture* texture, const RasterStates& states, int rowFrom, int rowTo);
 
 }  // namespace d3d9

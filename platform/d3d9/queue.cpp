@@ -1,0 +1,220 @@
+// The device's queue of quads and the threads that draw it. The calling
+// thread adds quads and goes on; the quads are cut into chunks, each chunk's
+// quads sorted into bands of rows as they arrive. Helper threads draw a band
+// of a chunk once the chunk is full, every band strictly in chunk order, so
+// every pixel is drawn by one thread in queue order and the picture is the
+// same as with one thread. The threads meet only when the caller needs the
+// pixels (Finish) or runs too far ahead of the drawing.
+#include "d3d9/queue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "d3d9/raster.h"
+
+namespace d3d9 {
+
+QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
+    : target_(target),
+      targetHasAlpha_(targetHasAlpha),
+      bandCount_(std::max(1, static_cast<int>((target.height + kBandRows - 1) / kBandRows))),
+      bands_(static_cast<size_t>(bandCount_)) {}
+
+QuadQueue::~QuadQueue() {
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    for (Chunk* chunk : chunks_) {
+        ReleaseTextures(*chunk);
+        delete chunk;
+    }
+    for (Chunk* chunk : spare_) delete chunk;
+}
+
+QuadQueue::Chunk* QuadQueue::NewChunk() {
+    Chunk* chunk = nullptr;
+    if (!spare_.empty()) {
+        chunk = spare_.back();
+        spare_.pop_back();
+    } else {
+        chunk = new (std::nothrow) Chunk();
+        if (!chunk) return nullptr;
+        try {
+            chunk->quads.reserve(kChunkQuads);
+            chunk->bands.resize(static_cast<size_t>(bandCount_));
+        } catch (...) {
+            delete chunk;
+            return nullptr;
+        }
+    }
+    return chunk;
+}
+
+bool QuadQueue::Add(const QueuedQuad& quad) {
+    if (!open_) {
+        open_ = NewChunk();
+        if (!open_) return false;
+    }
+    Chunk& chunk = *open_;
+    const uint16_t index = static_cast<uint16_t>(chunk.quads.size());
+    try {
+        chunk.quads.push_back(quad);
+        // The bands whose rows the quad may touch; NaN corners touch none.
+        const float top = std::max(quad.yMin, -1.0f), bottom = std::min(quad.yMax, static_cast<float>(target_.height));
+        if (top <= bottom) {
+            const int first = std::max(0, static_cast<int>(std::floor(top)) / kBandRows);
+            const int last = std::min(bandCount_ - 1, static_cast<int>(std::ceil(bottom)) / kBandRows);
+            for (int band = first; band <= last; ++band) chunk.bands[static_cast<size_t>(band)].push_back(index);
+        }
+    } catch (...) {
+        // The quad is not drawn; its reference is given back with the chunk.
+        if (chunk.quads.size() > index) chunk.quads.pop_back();
+        return false;
+    }
+    if (chunk.quads.size() >= kChunkQuads) Publish();
+    return true;
+}
+
+void QuadQueue::Publish() {
+    if (!open_) return;
+    if (open_->quads.empty()) return;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        chunks_.push_back(open_);
+        ++published_;
+    }
+    open_ = nullptr;
+    StartHelpers();
+    work_.notify_all();
+    // Far ahead of the drawing: draw along until half of that is left.
+    if (published_ - Completed() > kMaxBacklog) {
+        while (published_ - Completed() > kMaxBacklog / 2 && DrawSomeBand()) {}
+    }
+    Recycle();
+}
+
+void QuadQueue::Finish() {
+    Publish();
+    while (DrawSomeBand()) {}
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        idle_.wait(hold, [this] { return CompletedLocked() == published_; });
+    }
+    Recycle();
+}
+
+bool QuadQueue::Empty() const { return !open_ && chunks_.empty(); }
+
+void QuadQueue::StartHelpers() {
+    if (helpersStarted_) return;
+    helpersStarted_ = true;
+    const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    for (unsigned i = 1; i < cores; ++i) {
+        try {
+            threads_.emplace_back([this] { Run(); });
+        } catch (...) {
+            break;  // the calling thread draws alone, or with fewer helpers
+        }
+    }
+}
+
+void QuadQueue::Run() {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(lock_);
+            work_.wait(hold, [this] { return stopping_ || HasWorkLocked(); });
+            if (stopping_) return;
+        }
+        while (DrawSomeBand()) {}
+    }
+}
+
+bool QuadQueue::HasWorkLocked() const {
+    for (const Band& band : bands_)
+        if (!band.busy && band.done < published_) return true;
+    return false;
+}
+
+long QuadQueue::CompletedLocked() const {
+    long completed = published_;
+    for (const Band& band : bands_) completed = std::min(completed, band.done);
+    return completed;
+}
+
+long QuadQueue::Completed() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return CompletedLocked();
+}
+
+bool QuadQueue::DrawSomeBand() {
+    int chosen = -1;
+    long from = 0, to = 0;
+    std::vector<Chunk*> work;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        // The free band furthest behind.
+        for (int b = 0; b < bandCount_; ++b) {
+            const Band& band = bands_[static_cast<size_t>(b)];
+            if (band.busy || band.done >= published_) continue;
+            if (chosen < 0 || band.done < bands_[static_cast<size_t>(chosen)].done) chosen = b;
+        }
+        if (chosen < 0) return false;
+        Band& band = bands_[static_cast<size_t>(chosen)];
+        band.busy = true;
+        from = band.done;
+        to = published_;
+        for (long c = from; c < to; ++c) work.push_back(chunks_[static_cast<size_t>(c - base_)]);
+    }
+    const int rowFrom = chosen * kBandRows;
+    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + kBandRows);
+    PreparedQuad prepared;
+    for (Chunk* chunk : work) {
+        for (uint16_t index : chunk->bands[static_cast<size_t>(chosen)]) {
+            if (PrepareQuad(chunk->quads[index], static_cast<int>(target_.height),
+                            targetHasAlpha_, rowFrom, rowTo, &prepared)) {
+                DrawPreparedQuad(prepared, target_);
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        Band& band = bands_[static_cast<size_t>(chosen)];
+        band.done = to;
+        band.busy = false;
+    }
+    idle_.notify_all();
+    return true;
+}
+
+void QuadQueue::Recycle() {
+    std::vector<Chunk*> finished;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const long completed = CompletedLocked();
+        while (base_ < completed) {
+            finished.push_back(chunks_.front());
+            chunks_.pop_front();
+            ++base_;
+        }
+    }
+    for (Chunk* chunk : finished) {
+        ReleaseTextures(*chunk);
+        try {
+            spare_.push_back(chunk);
+        } catch (...) {
+            delete chunk;
+        }
+    }
+}
+
+void QuadQueue::ReleaseTextures(Chunk& chunk) {
+    for (const QueuedQuad& quad : chunk.quads)
+        if (quad.texture) quad.texture->Release();
+    chunk.quads.clear();
+    for (std::vector<uint16_t>& band : chunk.bands) band.clear();
+}
+
+}  // namespace d3d9

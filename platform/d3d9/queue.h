@@ -1,0 +1,76 @@
+// The queue of quads that a device draws, and the helper threads that draw
+// it behind the calling thread (queue.cpp).
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "d3d9/internal.h"
+
+namespace d3d9 {
+
+class QuadQueue {
+public:
+    QuadQueue(PixelStore& target, bool targetHasAlpha);
+    ~QuadQueue();
+    QuadQueue(const QuadQueue&) = delete;
+    QuadQueue& operator=(const QuadQueue&) = delete;
+
+    // Takes the quad with the texture reference it carries; false, with the
+    // reference given back later all the same, when no memory is left for it.
+    bool Add(const QueuedQuad& quad);
+    // Draws every quad added so far and gives their references back; returns
+    // when every pixel is written.
+    void Finish();
+    bool Empty() const;
+
+    static constexpr int kBandRows = 128;
+    static constexpr size_t kChunkQuads = 1024;
+    static constexpr long kMaxBacklog = 32;  // chunks published but not drawn
+
+private:
+    struct Chunk {
+        std::vector<QueuedQuad> quads;
+        std::vector<std::vector<uint16_t>> bands;  // per band, the quads that may touch it
+    };
+    struct Band {
+        long done = 0;  // chunks drawn in this band
+        bool busy = false;
+    };
+
+    Chunk* NewChunk();
+    void Publish();
+    void StartHelpers();
+    void Run();
+    bool HasWorkLocked() const;
+    long CompletedLocked() const;
+    long Completed();
+    // Draws one band of every chunk published and not drawn there yet; false
+    // when no band is free with work.
+    bool DrawSomeBand();
+    // Gives back the chunks that every band has drawn: the calling thread's.
+    void Recycle();
+    static void ReleaseTextures(Chunk& chunk);
+
+    PixelStore& target_;
+    bool targetHasAlpha_;
+    int bandCount_;
+    std::vector<Band> bands_;
+    Chunk* open_ = nullptr;       // the chunk being filled
+    std::deque<Chunk*> chunks_;   // published, from chunk number base_ on
+    long base_ = 0;
+    long published_ = 0;
+    std::vector<Chunk*> spare_;
+    std::vector<std::thread> threads_;
+    bool helpersStarted_ = false;
+    std::mutex lock_;
+    std::condition_variable work_, idle_;
+    bool stopping_ = false;
+};
+
+}  // namespace d3d9

@@ -1,0 +1,273 @@
+// Quad setup: what a queued quad needs to be drawn on the rows of one band,
+// worked out in fixed point so that every way of drawing it gives the same
+// pixels, and the rows themselves walked edge by edge.
+#include <cmath>
+#include <cstdint>
+
+#include "d3d9/raster.h"
+
+namespace d3d9 {
+
+namespace {
+
+// Corners farther out than this many pixels are not drawn: their products in
+// 1/256 pixels would not fit 64 bits.
+constexpr double kCoordinateLimit = 4194304.0;
+
+// To the nearest integer, halves away from zero; |x| below 2^62.
+int64_t RoundHalfAway(double x) {
+    const int64_t whole = static_cast<int64_t>(x);
+    const double fraction = x - static_cast<double>(whole);
+    return whole + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+}
+
+// A 16.16 coordinate in 32 bits; values out of any texture's reach wrap, and
+// ones past 2^62 come out 0, the same on every path.
+int32_t ToFixed(double texels) {
+    const double v = texels * 65536.0;
+    if (!(std::fabs(v) < 4.6e18)) return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(RoundHalfAway(v)));
+}
+
+// floor(n / d) for d > 0, exact: a double estimate corrected in integers.
+int64_t FloorDiv(int64_t n, int64_t d) {
+    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+    int64_t r = n - q * d;
+    while (r < 0) {
+        --q;
+        r += d;
+    }
+    while (r >= d) {
+        ++q;
+        r -= d;
+    }
+    return q;
+}
+
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+
+// ceil(n / 256), for pixels from 1/256 pixels.
+int64_t CeilPixel(int64_t n) { return -((-n) >> 8); }
+
+void Unpack(uint32_t p, Colour* c) {
+    *c = {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff),
+          static_cast<int>(p >> 24)};
+}
+
+// The fast span's kind for the states, with the alpha scale it needs; false
+// when only the general per-pixel path computes them.
+bool ChooseFastKind(bool targetHasAlpha, bool useTexture, const RasterStates& st, const Colour& diffuse,
+                    const Colour& factor, SpanKind* kind, int* alphaScale) {
+    if (targetHasAlpha || !useTexture || (st.colorWriteEnable & 0x7) != 0x7) return false;
+    const bool whiteDiffuse = diffuse.r == 255 && diffuse.g == 255 && diffuse.b == 255;
+    const bool texelColour =
+        st.colorArg1 == D3DTA_TEXTURE &&
+        (st.colorOp == D3DTOP_SELECTARG1 ||
+         (st.colorOp == D3DTOP_MODULATE && (st.colorArg2 == D3DTA_DIFFUSE || st.colorArg2 == D3DTA_CURRENT) &&
+          whiteDiffuse));
+    if (!texelColour || st.alphaArg1 != D3DTA_TEXTURE) return false;
+    if (st.alphaOp == D3DTOP_SELECTARG1) {
+        *alphaScale = 255;
+    } else if (st.alphaOp == D3DTOP_MODULATE && st.alphaArg2 == D3DTA_TFACTOR) {
+        *alphaScale = factor.a;
+    } else if (st.alphaOp == D3DTOP_MODULATE && (st.alphaArg2 == D3DTA_DIFFUSE || st.alphaArg2 == D3DTA_CURRENT)) {
+        *alphaScale = diffuse.a;
+    } else {
+        return false;
+    }
+    if (!st.alphaBlendEnable) {
+        *kind = SpanReplace;
+        return true;
+    }
+    if (st.blendOp != D3DBLENDOP_ADD) return false;
+    const DWORD source = st.srcBlend, dest = st.destBlend;
+    // Without a destination alpha, D3DBLEND_INVDESTALPHA is zero.
+    if ((source == D3DBLEND_ZERO || source == D3DBLEND_INVDESTALPHA) && dest == D3DBLEND_SRCCOLOR) {
+        *kind = SpanMultiply;
+    } else if (source == D3DBLEND_SRCCOLOR && dest == D3DBLEND_ONE) {
+        *kind = SpanAddSquare;
+    } else if ((source == D3DBLEND_INVDESTALPHA || source == D3DBLEND_ZERO) && dest == D3DBLEND_INVSRCALPHA) {
+        *kind = SpanDarkenBySourceAlpha;
+    } else if (source == D3DBLEND_SRCALPHA && dest == D3DBLEND_INVSRCALPHA) {
+        *kind = SpanOver;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, int rowFrom,
+                 int rowTo, PreparedQuad* prepared) {
+    const RasterStates& st = quad.states;
+    const QuadVertex* c = quad.corners;
+    const bool blend = st.alphaBlendEnable != 0;
+    if ((st.colorWriteEnable & 0xf) == 0) return false;
+    if (blend && st.blendOp == D3DBLENDOP_ADD && st.srcBlend == D3DBLEND_ZERO && st.destBlend == D3DBLEND_ONE) {
+        return false;
+    }
+    if (st.alphaTestEnable && st.alphaFunc == D3DCMP_NEVER) return false;
+
+    // The corners in 1/256 pixels.
+    int64_t X[4], Y[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!(std::fabs(c[k].x) <= kCoordinateLimit && std::fabs(c[k].y) <= kCoordinateLimit)) return false;
+        X[k] = RoundHalfAway(static_cast<double>(c[k].x) * 256.0);
+        Y[k] = RoundHalfAway(static_cast<double>(c[k].y) * 256.0);
+    }
+    // The affine map from the screen to the quad's own (s, t) in [0, 1].
+    const float e1x = c[1].x - c[0].x, e1y = c[1].y - c[0].y;
+    const float e2x = c[3].x - c[0].x, e2y = c[3].y - c[0].y;
+    const double det = static_cast<double>(e1x) * e2y - static_cast<double>(e1y) * e2x;
+    if (!(std::fabs(det) > 1e-9)) return false;
+
+    // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax).
+    const int64_t yMin = std::min({Y[0], Y[1], Y[2], Y[3]}), yMax = std::max({Y[0], Y[1], Y[2], Y[3]});
+    const int64_t top = CeilPixel(yMin), bottom = CeilPixel(yMax);
+    const int64_t rowStart = std::max<int64_t>({top, rowFrom, 0});
+    const int64_t rowEnd = std::min<int64_t>({bottom, rowTo, targetHeight});
+    if (rowStart >= rowEnd) return false;
+    prepared->rowStart = static_cast<int>(rowStart);
+    prepared->rowEnd = static_cast<int>(rowEnd);
+
+    // Each edge that crosses a row centre, walked from the first such row.
+    prepared->edgeCount = 0;
+    for (int k = 0; k < 4; ++k) {
+        int64_t xa = X[k], ya = Y[k], xb = X[(k + 1) % 4], yb = Y[(k + 1) % 4];
+        if (ya == yb) continue;
+        if (ya > yb) {
+            std::swap(xa, xb);
+            std::swap(ya, yb);
+        }
+        const int64_t first = std::max(CeilPixel(ya), rowStart), end = std::min(CeilPixel(yb), rowEnd);
+        if (first >= end) continue;
+        EdgeWalk& edge = prepared->edges[prepared->edgeCount++];
+        const int64_t dx = xb - xa, dy = yb - ya;
+        edge.firstRow = static_cast<int>(first);
+        edge.endRow = static_cast<int>(end);
+        edge.row = edge.firstRow;
+        edge.m = 256 * dy;
+        const int64_t whole = FloorDiv(dx, dy);
+        edge.stepPixels = whole;
+        edge.stepExcess = 256 * (dx - whole * dy);
+        // The crossing at the first row, times m: xa * dy + (256 row - ya) * dx.
+        const int64_t crossing = xa * dy + (256 * first - ya) * dx;
+        const int64_t pixel = CeilDiv(crossing, edge.m);
+        edge.pixel = pixel;
+        edge.excess = pixel * edge.m - crossing;
+    }
+
+    const double dsdx = e2y / det, dsdy = -e2x / det, dtdx = -e1y / det, dtdy = e1x / det;
+    const double du1 = c[1].u - c[0].u, du3 = c[3].u - c[0].u;
+    const double dv1 = c[1].v - c[0].v, dv3 = c[3].v - c[0].v;
+    const double dudx = du1 * dsdx + du3 * dtdx, dudy = du1 * dsdy + du3 * dtdy;
+    const double dvdx = dv1 * dsdx + dv3 * dtdx, dvdy = dv1 * dsdy + dv3 * dtdy;
+
+    // Texture stage 0 and the sampler.
+    SpanParams& p = prepared->params;
+    p = SpanParams();
+    p.states = &quad.states;
+    p.targetHasAlpha = targetHasAlpha;
+    Unpack(quad.diffuse, &p.diffuse);
+    Unpack(st.textureFactor, &p.factor);
+    Unpack(st.blendFactor, &p.constant);
+    const Texture* texture = quad.texture;
+    p.useTexture = texture != nullptr && texture->Levels() > 0;
+    double scaleU = 0, scaleV = 0;
+    UINT level = 0;
+    if (p.useTexture) {
+        // The scale: how many texels of level 0 a pixel step crosses, squared,
+        // along the axis that crosses more. Level L is the nearest one, the
+        // first for which rho reaches 2^(L - 1/2) no more.
+        const PixelStore& base = texture->Level(0);
+        const double w0 = base.width, h0 = base.height;
+        const double rho2 = std::max(dudx * w0 * dudx * w0 + dvdx * h0 * dvdx * h0,
+                                     dudy * w0 * dudy * w0 + dvdy * h0 * dvdy * h0);
+        const bool minifying = rho2 > 1.0;
+        if (st.mipFilter != D3DTEXF_NONE && minifying) {
+            while (level + 1 < texture->Levels() && rho2 >= std::ldexp(1.0, static_cast<int>(2 * level + 1))) ++level;
+        }
+        Sampler& sampler = p.sampler;
+        sampler.level = &texture->Level(level);
+        const DWORD filter = minifying ? st.minFilter : st.magFilter;
+        sampler.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
+        sampler.forceOpaque = !FormatHasAlpha(texture->Format());
+        const int w = static_cast<int>(sampler.level->width), h = static_cast<int>(sampler.level->height);
+        sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
+        sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
+        // The footprints' border serves when both axes address alike.
+        if (!sampler.forceOpaque && sampler.u.wrap == sampler.v.wrap) {
+            p.footprints = texture->Footprints(level, sampler.u.wrap);
+        }
+        scaleU = w;
+        scaleV = h;
+    }
+    p.alphaTest = st.alphaTestEnable != 0;
+    p.alphaFunc = st.alphaFunc;
+    p.alphaRef = static_cast<int>(st.alphaRef & 0xff);
+
+    // Texture coordinates from the quad's first pixel on.
+    prepared->anchorX = static_cast<int>(CeilPixel(std::min({X[0], X[1], X[2], X[3]})));
+    prepared->anchorY = static_cast<int>(top);
+    const double ax = prepared->anchorX - c[0].x, ay = prepared->anchorY - c[0].y;
+    prepared->s0 = ToFixed((c[0].u + dudx * ax + dudy * ay) * scaleU);
+    prepared->t0 = ToFixed((c[0].v + dvdx * ax + dvdy * ay) * scaleV);
+    prepared->sx = ToFixed(dudx * scaleU);
+    prepared->sy = ToFixed(dudy * scaleU);
+    prepared->tx = ToFixed(dvdx * scaleV);
+    prepared->ty = ToFixed(dvdy * scaleV);
+
+    if (p.footprints) {
+        // The coordinates are linear in the pixel, so the snapped corners
+        // bound them over every pixel the quad covers; one unit of margin for
+        // the products in doubles.
+        double sLow = 1e300, sHigh = -1e300, tLow = 1e300, tHigh = -1e300;
+        for (int k = 0; k < 4; ++k) {
+            const double x = X[k] / 256.0 - prepared->anchorX, y = Y[k] / 256.0 - prepared->anchorY;
+            const double s = prepared->s0 + x * prepared->sx + y * prepared->sy;
+            const double t = prepared->t0 + x * prepared->tx + y * prepared->ty;
+            sLow = std::min(sLow, s), sHigh = std::max(sHigh, s);
+            tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
+        }
+        auto within = [](double low, double high, int size) {
+            return std::floor((low - 1 - kFootprintShift) / 65536.0) >= -1 &&
+                   std::floor((high + 1 - kFootprintShift) / 65536.0) <= size - 1;
+        };
+        p.footprintsCover = within(sLow, sHigh, p.footprints->width) && within(tLow, tHigh, p.footprints->height);
+    }
+    for (int k = 0; k < 8; ++k) {
+        p.sLanes[k] = static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(prepared->sx));
+        p.tLanes[k] = static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(prepared->tx));
+    }
+
+    SpanKind kind;
+    prepared->span = GeneralSpan;
+    prepared->draw = DrawWithSpan;
+    if (!GeneralPathForced() &&
+        ChooseFastKind(targetHasAlpha, p.useTexture, st, p.diffuse, p.factor, &kind, &p.alphaScale)) {
+        // A quad whose alpha scale is 0 leaves every pixel of the smoke blend
+        // as it is.
+        if (kind == SpanDarkenBySourceAlpha && p.alphaScale == 0) return false;
+        for (int l = static_cast<int>(ActiveSimdLevel()); l >= 0 && prepared->span == GeneralSpan; --l) {
+            if (SpanFunction fast = FastSpanFor(kind, p.sampler.linear, static_cast<SimdLevel>(l))) {
+                prepared->span = fast;
+            }
+        }
+        if (ActiveSimdLevel() == SimdLevel::Avx2) {
+            if (QuadFunction whole = Avx2QuadFor(kind, p.sampler.linear)) prepared->draw = whole;
+        }
+    }
+    return true;
+}
+
+void DrawWithSpan(PreparedQuad& quad, PixelStore& target) {
+    const SpanFunction span = quad.span;
+    const SpanParams& params = quad.params;
+    const int32_t ds = quad.sx, dt = quad.tx;
+    WalkRows(quad, static_cast<int>(target.width), [&](int row, int from, int to, int32_t s, int32_t t) {
+        span(target.Row(static_cast<UINT>(row)), from, to, s, t, ds, dt, params);
+    });
+}
+
+}  // namespace d3d9
