@@ -70,6 +70,23 @@ RECT ClientInTopLevel(Window* window);
 RECT ClientRectOf(const Window* window);
 bool VisibleChain(const Window* window);
 void FrameFor(DWORD style, DWORD exStyle, RECT* border);
+void InvalidateTree(Window* window);
+// The first WM_SIZE and WM_MOVE of a window.
+void SendSizeAndMove(Window* window);
+
+// Classes.
+WindowClass* FindClass(LPCSTR name, HINSTANCE instance, bool anyInstance);
+void EnsureSystemClasses();
+HINSTANCE ProgramInstance();
+
+// Activation and focus.
+Window* NextActivatable(Window* leaving);
+void Activate(Window* window, WORD how);
+void Deactivate();
+void ActivateOther(Window* leaving);
+void FocusLeaves(Window* window);
+void ForgetWindow(HWND handle);
+void ReleaseCaptureOf(Window* window);
 
 // Queue.
 void SetKeyDown(int virtualKey, bool down);
