@@ -27,12 +27,15 @@ Window* NextActivatable(Window* leaving) {
     return nullptr;
 }
 
+// No window of the program is active any more: another program's window is.
 void Deactivate() {
     Window* old = Find(activeWindow);
     activeWindow = nullptr;
     if (old == nullptr) return;
+    const HWND handle = old->handle;
     Send(old, WM_NCACTIVATE, FALSE, 0);
-    Send(old, WM_ACTIVATE, WA_INACTIVE, 0);
+    if (Find(handle)) Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->iconic), 0);
+    if (Find(handle)) Send(old, WM_ACTIVATEAPP, FALSE, 0);
     Window* focus = Find(focusWindow);
     if (focus && TopLevelOf(focus) == old) {
         focusWindow = nullptr;
@@ -74,6 +77,12 @@ void ReleaseCaptureOf(Window* window) {
     if (window && captureWindow == window->handle) ReleaseCapture();
 }
 
+
+void FocusLostToAnotherProgram(Window* topLevel) {
+    // Only the active window's host window can lose the focus to another
+    // program; other windows lose it to a window of this one.
+    if (topLevel != nullptr && activeWindow == topLevel->handle) Deactivate();
+}
 
 // A window that goes away leaves no state behind.
 void ForgetWindow(HWND handle) {

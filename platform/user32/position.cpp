@@ -15,17 +15,83 @@ constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 void SendSizeAndMove(Window* window) {
     const RECT client = ClientRectOf(window);
     SendMessageA(window->handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-    POINT origin{window->rect.left + window->border.left, window->rect.top + window->border.top};
+    const POINT origin = ClientOrigin(window);
     SendMessageA(window->handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
 }
 
+namespace {
+
+bool Minimised(const Window* window) { return window->iconic && window->parent == nullptr; }
+
+// Windows keeps a minimised top-level window out of sight as a small frame.
+constexpr int kMinimisedX = -32000;
+constexpr int kMinimisedY = -32000;
+constexpr int kMinimisedWidth = 160;
+constexpr int kMinimisedHeight = 24;
+
+void Minimise(Window* w, int command, bool wasVisible) {
+    const HWND handle = w->handle;
+    if (w->iconic) return;
+    w->iconic = true;
+    w->style |= WS_MINIMIZE;
+    if (w->parent) {
+        SendMessageA(handle, WM_SIZE, SIZE_MINIMIZED, 0);
+        return;
+    }
+    // The move away sends WM_MOVE to (-32000, -32000) and a minimised WM_SIZE
+    // of 0 by 0. The activation stays unless another window can take it.
+    w->normalRect = w->rect;
+    SetWindowPos(handle, nullptr, kMinimisedX, kMinimisedY, kMinimisedWidth, kMinimisedHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE | (wasVisible ? 0 : SWP_SHOWWINDOW));
+    if (!Find(handle)) return;
+    if (command == SW_MINIMIZE && GetActiveWindow() == handle)
+        if (Window* next = NextActivatable(w)) Activate(next, WA_ACTIVE);
+    if (!Find(handle)) return;
+    if (host::Host* h = host::Current()) h->WindowChanged(w);
+}
+
+// Back from minimised: the window asks WM_QUERYOPEN, returns to where it was
+// (WM_MOVE, WM_SIZE), and when it is the active window the focus goes to it
+// and it hears WM_ACTIVATE again.
+void Restore(Window* w, bool activate) {
+    const HWND handle = w->handle;
+    if (!SendMessageA(handle, WM_QUERYOPEN, 0, 0) || !Find(handle)) return;
+    w->iconic = false;
+    w->style &= ~WS_MINIMIZE;
+    if (w->parent) {
+        const RECT client = ClientRectOf(w);
+        SendMessageA(handle, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    } else {
+        const RECT r = w->normalRect;
+        SetWindowPos(handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!Find(handle)) return;
+        if (GetActiveWindow() == handle) {
+            SetFocus(handle);
+            if (Find(handle)) SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, 0);
+        } else if (activate) {
+            Activate(w, WA_ACTIVE);
+        }
+    }
+    if (!Find(handle)) return;
+    InvalidateTree(w);
+    if (host::Host* h = host::Current()) h->WindowChanged(w);
+}
+
+}  // namespace
+
 
 RECT ClientRectOf(const Window* window) {
+    if (Minimised(window)) return RECT{0, 0, 0, 0};
     RECT r{0, 0, window->rect.right - window->rect.left - window->border.left - window->border.right,
            window->rect.bottom - window->rect.top - window->border.top - window->border.bottom};
     if (r.right < 0) r.right = 0;
     if (r.bottom < 0) r.bottom = 0;
     return r;
+}
+
+POINT ClientOrigin(const Window* window) {
+    if (Minimised(window)) return POINT{window->rect.left, window->rect.top};
+    return POINT{window->rect.left + window->border.left, window->rect.top + window->border.top};
 }
 
 RECT ClientInTopLevel(Window* window) {
@@ -76,14 +142,10 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
         case SW_MINIMIZE:
         case SW_SHOWMINIMIZED:
         case SW_SHOWMINNOACTIVE:
-            if (!wasVisible) SetWindowPos(handle, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            if (!w->iconic) {
-                w->iconic = true;
-                w->style |= WS_MINIMIZE;
-                if (top) ActivateOther(w);
-                if (Find(handle)) SendMessageA(handle, WM_SIZE, SIZE_MINIMIZED, 0);
-                if (host::Host* h = host::Current(); h && Find(handle)) h->WindowChanged(w);
-            }
+            if (!wasVisible && w->parent)
+                SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                             SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (Find(handle)) Minimise(w, command, wasVisible);
             return wasVisible;
         case SW_RESTORE:
         case SW_SHOWMAXIMIZED:
@@ -100,8 +162,8 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
             const bool activate = top && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
                                   (!wasVisible || restore || command == SW_SHOWMAXIMIZED);
             if (restore) {
-                w->iconic = false;
-                w->style &= ~WS_MINIMIZE;
+                Restore(w, activate);
+                return wasVisible;
             }
             if (activate) Activate(w, WA_ACTIVE);
             if (!Find(handle)) return wasVisible;
@@ -121,10 +183,6 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
                 const RECT client = ClientRectOf(w);
                 SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->border.left, w->rect.top + w->border.top));
                 if (Find(handle)) SendMessageA(handle, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.right, client.bottom));
-            } else if (restore) {
-                const RECT client = ClientRectOf(w);
-                SendMessageA(handle, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                             MAKELPARAM(client.right, client.bottom));
             }
             if (Find(handle)) {
                 InvalidateTree(w);
@@ -174,8 +232,9 @@ BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
     Window* w = Find(handle);
     if (w == nullptr || point == nullptr) return FALSE;
     for (; w; w = w->parent) {
-        point->x += w->rect.left + w->border.left;
-        point->y += w->rect.top + w->border.top;
+        const POINT origin = ClientOrigin(w);
+        point->x += origin.x;
+        point->y += origin.y;
     }
     return TRUE;
 }
