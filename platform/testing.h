@@ -57,6 +57,15 @@ void PlatformPaintAll();
 // window under the mouse, to the focus window for keys.
 void PlatformInjectMouse(int x, int y, UINT message);
 void PlatformInjectKey(int virtualKey, bool down);
+// What the desktop does to a top-level window's host window, as the SDL host
+// reports it: minimised and restored (as by its minimise box and the task
+// bar), moved so that its client area starts at (x, y), and the keyboard
+// focus taken by another program. Like a real host's events, each waits in
+// the headless host until the thread's queue is next read.
+void PlatformHostMinimize(HWND window);
+void PlatformHostRestore(HWND window);
+void PlatformHostMove(HWND window, int x, int y);
+void PlatformHostFocusLost(HWND window);
 
 // Software device: which span loops draw. With `generalOnly` every pixel goes
 // through the general per-pixel path; otherwise the fast loops are used up to

@@ -14,6 +14,17 @@ else()
         LIBS window_layer platform_testing platform_headless LABEL layer)
 endif()
 
+# Real input and changes of the host window, on the program's window: under
+# Wine alone on the display, since it moves the mouse and the focus.
+if(DEMO_WIN32)
+    demo_test(window_host_tests SOURCES layer/window_host_test.cpp layer/window_input_wine.cpp
+        LIBS window_layer LABEL layer)
+    set_tests_properties(window_host_tests PROPERTIES RUN_SERIAL TRUE)
+else()
+    demo_test(window_host_tests SOURCES layer/window_host_test.cpp layer/window_input_native.cpp
+        LIBS window_layer platform_testing platform_headless LABEL layer)
+endif()
+
 if(NOT DEMO_WIN32)
     # End to end on the SDL host, under an Xvfb of its own, driven with xdotool.
     add_executable(window_e2e e2e/window_events.cpp)

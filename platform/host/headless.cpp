@@ -1,6 +1,7 @@
 // The headless host: top-level windows on a virtual screen of 1024 by 768
 // pixels that tests read, with input that tests inject. No display needed.
 #include <chrono>
+#include <deque>
 #include <thread>
 
 #include "host/host.h"
@@ -18,17 +19,36 @@ public:
     void WindowChanged(user32::Window*) override {}
     void WindowDestroyed(user32::Window*) override {}
     void SurfaceChanged(user32::Window*) override {}
-    void Pump() override {}
+    void Pump() override {
+        while (!later_.empty()) {
+            const Change change = later_.front();
+            later_.pop_front();
+            change.run(change.window, change.point);
+        }
+    }
+    void Later(void (*run)(HWND, POINT), HWND window, POINT point) { later_.push_back(Change{run, window, point}); }
     void Wait(DWORD milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds ? milliseconds : 1));
     }
+
+private:
+    struct Change {
+        void (*run)(HWND, POINT);
+        HWND window;
+        POINT point;
+    };
+    std::deque<Change> later_;
 };
+
+HeadlessHost& TheHeadless() {
+    static HeadlessHost host;
+    return host;
+}
 
 }  // namespace
 
-Host* Headless() {
-    static HeadlessHost host;
-    return &host;
-}
+Host* Headless() { return &TheHeadless(); }
+
+void HeadlessLater(void (*change)(HWND, POINT), HWND window, POINT point) { TheHeadless().Later(change, window, point); }
 
 }  // namespace host

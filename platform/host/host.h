@@ -22,5 +22,20 @@ struct Host {
 Host* Current();
 Host* Headless();
 void UseHeadless();
+// Runs `change` on the headless host at its next Pump, as a real host
+// handles its window system's events.
+void HeadlessLater(void (*change)(HWND, POINT), HWND window, POINT point);
+
+// What a host's window system did to a top-level window, reported as
+// Windows reports it: a close request, minimised and restored (the system
+// commands of the minimise box and the task bar), moved so that its client
+// area starts at `client`, the keyboard focus lost to another program or
+// given back.
+void CloseRequested(HWND window, POINT = {});
+void Minimized(HWND window, POINT = {});
+void Restored(HWND window, POINT = {});
+void Moved(HWND window, POINT client);
+void FocusLost(HWND window, POINT = {});
+void FocusGained(HWND window, POINT = {});
 
 }  // namespace host

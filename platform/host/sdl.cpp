@@ -62,8 +62,15 @@ public:
             if (it != windows_.end()) SDL_HideWindow(it->second.window);
             return;
         }
+        // A minimised window keeps its SDL window where it was, minimised.
+        if (w->iconic && it != windows_.end()) {
+            if (!(SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(it->second.window);
+            SDL_SetWindowTitle(it->second.window, w->text.c_str());
+            return;
+        }
         const RECT client = user32::ClientRectOf(w);
-        const int x = w->rect.left + w->border.left, y = w->rect.top + w->border.top;
+        const POINT origin = user32::ClientOrigin(w);
+        const int x = origin.x, y = origin.y;
         if (it == windows_.end()) {
             SdlWindow s;
             s.window = SDL_CreateWindow(w->text.c_str(), x, y, client.right > 0 ? client.right : 1,
@@ -166,16 +173,12 @@ private:
                 HWND w = WindowOf(e.window.windowID);
                 if (w == nullptr) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        if (!IsIconic(w)) PostMessageA(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                        if (IsIconic(w)) PostMessageA(w, WM_SYSCOMMAND, SC_RESTORE, 0);
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                        if (GetActiveWindow() != w && IsWindowEnabled(w)) SetActiveWindow(w);
-                        break;
+                    case SDL_WINDOWEVENT_CLOSE: CloseRequested(w); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: Minimized(w); break;
+                    case SDL_WINDOWEVENT_RESTORED: Restored(w); break;
+                    case SDL_WINDOWEVENT_MOVED: Moved(w, POINT{e.window.data1, e.window.data2}); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(w); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(w); break;
                     case SDL_WINDOWEVENT_EXPOSED:
                         if (user32::Window* win = user32::Find(w)) Show(win, windows_[w]);
                         break;

@@ -4,6 +4,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_sources(platform PRIVATE
     host/host.cpp
     host/headless.cpp
+    host/events.cpp
     host/sdl.cpp
     host/present.cpp
     host/testing.cpp

@@ -44,3 +44,8 @@ void PlatformPaintAll() {
 void PlatformInjectMouse(int x, int y, UINT message) { user32::InjectMouse(POINT{x, y}, message); }
 
 void PlatformInjectKey(int virtualKey, bool down) { user32::InjectKey(virtualKey, down); }
+
+void PlatformHostMinimize(HWND window) { host::HeadlessLater(host::Minimized, window, POINT{}); }
+void PlatformHostRestore(HWND window) { host::HeadlessLater(host::Restored, window, POINT{}); }
+void PlatformHostMove(HWND window, int x, int y) { host::HeadlessLater(host::Moved, window, POINT{x, y}); }
+void PlatformHostFocusLost(HWND window) { host::HeadlessLater(host::FocusLost, window, POINT{}); }

@@ -84,13 +84,20 @@ void Paint(Window* w) {
     }
 }
 
+// A change of state is drawn at once, as Windows' button does, rather than
+// left to a later WM_PAINT.
+void DrawNow(HWND handle) {
+    InvalidateRect(handle, nullptr, FALSE);
+    UpdateWindow(handle);
+}
+
 void SetPushed(HWND handle, Window* w, bool pushed) {
     const LONG_PTR old = w->controlState;
     if (pushed)
         w->controlState |= BST_PUSHED;
     else
         w->controlState &= ~static_cast<LONG_PTR>(BST_PUSHED);
-    if (old != w->controlState) InvalidateRect(handle, nullptr, FALSE);
+    if (old != w->controlState) DrawNow(handle);
 }
 
 // Ends a click; `completed` when the release happened over the button.
@@ -146,12 +153,12 @@ LRESULT CALLBACK ButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
         case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
         case WM_SETFOCUS:
             w->controlState |= BST_FOCUS;
-            InvalidateRect(handle, nullptr, FALSE);
+            DrawNow(handle);
             return 0;
         case WM_KILLFOCUS:
             w->controlState &= ~static_cast<LONG_PTR>(BST_FOCUS);
             if ((w->controlState & ButtonPressed) && GetCapture() == handle) ReleaseCapture();
-            InvalidateRect(handle, nullptr, FALSE);
+            if (Find(handle)) DrawNow(handle);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -195,7 +202,7 @@ LRESULT CALLBACK ButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
             if (IsCheckBox(w->style)) {
                 const LONG_PTR old = w->controlState;
                 w->controlState = (w->controlState & ~static_cast<LONG_PTR>(3)) | static_cast<LONG_PTR>(wParam & 3);
-                if (old != w->controlState) InvalidateRect(handle, nullptr, FALSE);
+                if (old != w->controlState) DrawNow(handle);
             }
             return 0;
         case BM_GETSTATE: return w->controlState & (BST_CHECKED | BST_INDETERMINATE | BST_PUSHED | BST_FOCUS);

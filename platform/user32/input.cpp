@@ -3,6 +3,7 @@
 // window or the focus window, as Windows delivers them.
 #include "user32/input.h"
 
+#include <cstdlib>
 #include <deque>
 
 #include "host/host.h"
@@ -61,6 +62,46 @@ std::deque<RawInput>& RawQueue() {
     return *queue;
 }
 
+// A press in a child window, or in a window that is not active, first asks
+// the window with WM_MOUSEACTIVATE (a child passes it to its parent); an
+// inactive window is then activated by the click. False when the answer
+// eats the click.
+bool MouseActivate(HWND target) {
+    Window* top = TopLevelOf(Find(target));
+    const bool inactive = GetActiveWindow() != top->handle;
+    if (!inactive && target == top->handle) return true;
+    const LRESULT answer = SendMessageA(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle),
+                                        MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    if (!IsWindow(target)) return false;
+    if (inactive && (answer == MA_ACTIVATE || answer == MA_ACTIVATEANDEAT) && IsWindow(top->handle))
+        Activate(top, WA_CLICKACTIVE);
+    return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT && IsWindow(target);
+}
+
+// The last press, for telling a double click: a second press on the same
+// window within the double-click time and a 4 by 4 pixel square.
+struct Press {
+    HWND window = nullptr;
+    DWORD time = 0;
+    POINT at{0, 0};
+};
+Press lastPress;
+constexpr DWORD kDoubleClickTime = 500;
+constexpr int kDoubleClickReach = 2;
+
+UINT PressMessage(HWND target, POINT screen, DWORD time) {
+    Window* w = Find(target);
+    const bool again = lastPress.window == target && time - lastPress.time <= kDoubleClickTime &&
+                       std::abs(screen.x - lastPress.at.x) <= kDoubleClickReach &&
+                       std::abs(screen.y - lastPress.at.y) <= kDoubleClickReach;
+    if (again && w && (w->windowClass->style & CS_DBLCLKS)) {
+        lastPress = Press{};  // a third press starts over
+        return WM_LBUTTONDBLCLK;
+    }
+    lastPress = Press{target, time, screen};
+    return WM_LBUTTONDOWN;
+}
+
 // Mouse input goes to the capture window or the window under the mouse as
 // they are when the message is taken from the queue.
 bool DeliverMouse(POINT screen, UINT message, MSG* out) {
@@ -73,12 +114,14 @@ bool DeliverMouse(POINT screen, UINT message, MSG* out) {
         if (target == nullptr) return false;
         Window* top = TopLevelOf(Find(target));
         if (top->style & WS_DISABLED) return false;
-        if (message == WM_LBUTTONDOWN && GetActiveWindow() != top->handle) SetActiveWindow(top->handle);
+        if (message == WM_LBUTTONDOWN && !MouseActivate(target)) return false;
         if (!IsWindow(target)) return false;
     }
+    const DWORD time = GetTickCount();
+    if (message == WM_LBUTTONDOWN) message = PressMessage(target, screen, time);
     POINT client = screen;
     ScreenToClient(target, &client);
-    *out = MSG{target, message, MouseKeys(), MAKELPARAM(client.x, client.y), GetTickCount(), screen};
+    *out = MSG{target, message, MouseKeys(), MAKELPARAM(client.x, client.y), time, screen};
     return true;
 }
 
@@ -88,11 +131,13 @@ bool DeliverKey(int virtualKey, bool down, MSG* out) {
     const bool wasDown = GetKeyState(virtualKey) < 0;
     SetKeyDown(virtualKey, down);
     if (virtualKey == VK_LSHIFT || virtualKey == VK_RSHIFT) SetKeyDown(VK_SHIFT, down);
+    // With no focus window the active window gets the keys, all as system keys.
     HWND target = GetFocus();
-    if (target == nullptr) target = GetActiveWindow();
+    const bool noFocus = target == nullptr;
+    if (noFocus) target = GetActiveWindow();
     if (target == nullptr) return false;
     const bool alt = GetKeyState(VK_MENU) < 0;
-    const bool system = alt && GetKeyState(VK_CONTROL) >= 0;
+    const bool system = (alt && GetKeyState(VK_CONTROL) >= 0) || noFocus;
     UINT message = down ? (system || virtualKey == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN)
                         : (system || virtualKey == VK_MENU ? WM_SYSKEYUP : WM_KEYUP);
     LPARAM lParam = 1;

@@ -54,6 +54,7 @@ struct Window {
     bool iconic = false;
     bool zoomed = false;
     bool needSize = false;  // the first WM_SIZE and WM_MOVE wait for the first show
+    RECT normalRect{};      // a minimised top-level window's rectangle before it was minimised
     HFONT font = nullptr;
     LONG_PTR controlState = 0;  // the BUTTON control's state bits
     Surface surface;            // top-level windows only
@@ -68,8 +69,31 @@ Window* TopLevelOf(Window* window);
 // The client rectangle in the coordinates of the top-level window's client area.
 RECT ClientInTopLevel(Window* window);
 RECT ClientRectOf(const Window* window);
+// The client area's top-left corner in the parent's client coordinates (the
+// screen for a top-level window); a minimised window has no client area and
+// reports its outer corner.
+POINT ClientOrigin(const Window* window);
 bool VisibleChain(const Window* window);
 void FrameFor(DWORD style, DWORD exStyle, RECT* border);
+void InvalidateTree(Window* window);
+// The first WM_SIZE and WM_MOVE of a window.
+void SendSizeAndMove(Window* window);
+
+// Classes.
+WindowClass* FindClass(LPCSTR name, HINSTANCE instance, bool anyInstance);
+void EnsureSystemClasses();
+HINSTANCE ProgramInstance();
+
+// Activation and focus.
+Window* NextActivatable(Window* leaving);
+void Activate(Window* window, WORD how);
+void Deactivate();
+void ActivateOther(Window* leaving);
+void FocusLeaves(Window* window);
+void ForgetWindow(HWND handle);
+// The host's window lost the keyboard focus to another program.
+void FocusLostToAnotherProgram(Window* topLevel);
+void ReleaseCaptureOf(Window* window);
 
 // Queue.
 void SetKeyDown(int virtualKey, bool down);

@@ -62,7 +62,7 @@ struct Accelerators {
 // Finds a window of the calling thread that waits to be painted.
 Window* FindPaint(const std::vector<Window*>& windows, HWND filter, DWORD thread) {
     for (Window* w : windows) {
-        if (!(w->style & WS_VISIBLE) || w->threadId != thread) continue;
+        if (!(w->style & WS_VISIBLE) || w->iconic || w->threadId != thread) continue;
         if (w->needsPaint && (!filter || w->handle == filter || IsChild(filter, w->handle))) return w;
         if (Window* c = FindPaint(w->children, filter, thread)) return c;
     }
@@ -293,7 +293,9 @@ int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg) {
     if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_CHAR && m != WM_SYSCHAR) return 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0 || m == WM_SYSKEYDOWN || m == WM_SYSCHAR;
+    // Alt is what the keyboard says: a WM_SYSKEYDOWN also comes without it,
+    // when no window has the focus.
+    const bool alt = GetKeyState(VK_MENU) < 0;
     for (const ACCEL& a : reinterpret_cast<Accelerators*>(table)->entries) {
         if (a.fVirt & FVIRTKEY) {
             if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN) continue;
@@ -392,16 +394,24 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
             if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(window);
             return 0;
         case WM_NCACTIVATE: return TRUE;
-        case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+        case WM_QUERYOPEN: return TRUE;
+        case WM_MOUSEACTIVATE:
+            // A child asks its parent first.
+            if ((w->style & WS_CHILD) && w->parent)
+                if (const LRESULT answer = SendMessageA(w->parent->handle, WM_MOUSEACTIVATE, wParam, lParam))
+                    return answer;
+            return MA_ACTIVATE;
         case WM_WINDOWPOSCHANGED: {
             auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
             if (pos == nullptr) return 0;
-            if (!(pos->flags & SWP_NOMOVE))
-                SendMessageA(window, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->border.left, w->rect.top + w->border.top));
+            if (!(pos->flags & SWP_NOMOVE)) {
+                const POINT origin = ClientOrigin(w);
+                SendMessageA(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+            }
             if (!(pos->flags & SWP_NOSIZE) && Find(window)) {
                 const RECT client = ClientRectOf(w);
-                SendMessageA(window, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                             MAKELPARAM(client.right, client.bottom));
+                const WPARAM kind = w->iconic ? SIZE_MINIMIZED : w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED;
+                SendMessageA(window, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
             }
             return 0;
         }

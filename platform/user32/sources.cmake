@@ -3,7 +3,10 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_sources(platform PRIVATE
+    user32/class.cpp
     user32/window.cpp
+    user32/position.cpp
+    user32/focus.cpp
     user32/message.cpp
     user32/paint.cpp
     user32/button.cpp

@@ -1,11 +1,11 @@
-// Window classes, window objects and their tree, styles and rectangles,
-// showing, activation, focus and capture.
+// Window objects and their tree: creation and destruction, the handle table,
+// parents and children, styles and window data, text, enable state and
+// enumeration.
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 
 #include "host/host.h"
 #include "user32/internal.h"
@@ -13,17 +13,9 @@
 namespace user32 {
 namespace {
 
-constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
-constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
-constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
-
-std::vector<std::unique_ptr<WindowClass>>& Classes() {
-    static auto* classes = new std::vector<std::unique_ptr<WindowClass>>();
-    return *classes;
-}
 
 std::map<uintptr_t, Window*>& Handles() {
     static auto* handles = new std::map<uintptr_t, Window*>();
@@ -31,52 +23,15 @@ std::map<uintptr_t, Window*>& Handles() {
 }
 
 uintptr_t nextHandle = 0x10020;
-ATOM nextAtom = 0xC000;
-HWND activeWindow = nullptr;
-HWND focusWindow = nullptr;
-HWND captureWindow = nullptr;
 int cursorCount = 0;
-
-WindowClass* FindClass(LPCSTR name, HINSTANCE instance, bool anyInstance) {
-    if (name == nullptr) return nullptr;
-    for (auto& c : Classes()) {
-        const bool nameMatches = IS_INTRESOURCE(name) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name))
-                                                      : strcasecmp(c->name.c_str(), name) == 0;
-        if (!nameMatches) continue;
-        if (anyInstance || c->system || c->instance == instance) return c.get();
-    }
-    return nullptr;
-}
-
-void EnsureSystemClasses() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterSystemClasses();
-}
-
-HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
 
 void Unlink(Window* window) {
     std::vector<Window*>& list = window->parent ? window->parent->children : TopLevels();
     list.erase(std::remove(list.begin(), list.end(), window), list.end());
 }
 
-void InvalidateTree(Window* window) {
-    window->needsPaint = true;
-    window->needsErase = true;
-    for (Window* child : window->children) InvalidateTree(child);
-}
-
 LRESULT Send(Window* window, UINT message, WPARAM wParam, LPARAM lParam) {
     return SendMessageA(window->handle, message, wParam, lParam);
-}
-
-void SendSizeAndMove(Window* window) {
-    const RECT client = ClientRectOf(window);
-    Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-    POINT origin{window->rect.left + window->border.left, window->rect.top + window->border.top};
-    Send(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
 }
 
 void NotifyParents(Window* window, UINT event) {
@@ -87,58 +42,6 @@ void NotifyParents(Window* window, UINT event) {
         if (w->parent->exStyle & WS_EX_NOPARENTNOTIFY) break;
     }
 }
-
-// The next top-level window that may become active once `leaving` goes.
-Window* NextActivatable(Window* leaving) {
-    for (Window* w : TopLevels())
-        if (w != leaving && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->iconic && !w->destroying)
-            return w;
-    return nullptr;
-}
-
-void Deactivate() {
-    Window* old = Find(activeWindow);
-    activeWindow = nullptr;
-    if (old == nullptr) return;
-    Send(old, WM_NCACTIVATE, FALSE, 0);
-    Send(old, WM_ACTIVATE, WA_INACTIVE, 0);
-    Window* focus = Find(focusWindow);
-    if (focus && TopLevelOf(focus) == old) {
-        focusWindow = nullptr;
-        Send(focus, WM_KILLFOCUS, 0, 0);
-    }
-}
-
-void Activate(Window* window, WORD how) {
-    Window* old = Find(activeWindow);
-    if (old == window) return;
-    HWND oldHandle = old ? old->handle : nullptr;
-    if (old) {
-        activeWindow = nullptr;
-        Send(old, WM_NCACTIVATE, FALSE, reinterpret_cast<LPARAM>(window ? window->handle : nullptr));
-        Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, old->iconic), reinterpret_cast<LPARAM>(window ? window->handle : nullptr));
-        Window* focus = Find(focusWindow);
-        if (focus && TopLevelOf(focus) == old) {
-            focusWindow = nullptr;
-            if (Find(focus->handle)) Send(focus, WM_KILLFOCUS, 0, 0);
-        }
-    }
-    if (window == nullptr || !Find(window->handle)) return;
-    activeWindow = window->handle;
-    auto& tops = TopLevels();
-    tops.erase(std::remove(tops.begin(), tops.end(), window), tops.end());
-    tops.insert(tops.begin(), window);
-    if (!old) Send(window, WM_ACTIVATEAPP, TRUE, 0);
-    Send(window, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(oldHandle));
-    Send(window, WM_ACTIVATE, MAKEWPARAM(how, window->iconic), reinterpret_cast<LPARAM>(oldHandle));
-    // The focus follows the activation unless the window moved it inside itself.
-    if (activeWindow == window->handle) {
-        Window* focus = Find(focusWindow);
-        if (!focus || TopLevelOf(focus) != window) SetFocus(window->handle);
-    }
-    if (host::Host* h = host::Current()) h->WindowChanged(window);
-}
-
 
 void SendDestroy(Window* window) {
     Send(window, WM_DESTROY, 0, 0);
@@ -157,9 +60,7 @@ void FreeTree(Window* window) {
     Unlink(window);
     Handles().erase(reinterpret_cast<uintptr_t>(window->handle));
     if (window->windowClass) window->windowClass->windows--;
-    if (focusWindow == window->handle) focusWindow = nullptr;
-    if (captureWindow == window->handle) captureWindow = nullptr;
-    if (activeWindow == window->handle) activeWindow = nullptr;
+    ForgetWindow(window->handle);
     delete window;
 }
 
@@ -188,22 +89,11 @@ Window* TopLevelOf(Window* window) {
     return window;
 }
 
-RECT ClientRectOf(const Window* window) {
-    RECT r{0, 0, window->rect.right - window->rect.left - window->border.left - window->border.right,
-           window->rect.bottom - window->rect.top - window->border.top - window->border.bottom};
-    if (r.right < 0) r.right = 0;
-    if (r.bottom < 0) r.bottom = 0;
-    return r;
-}
 
-RECT ClientInTopLevel(Window* window) {
-    RECT client = ClientRectOf(window);
-    int x = 0, y = 0;
-    for (Window* w = window; w->parent; w = w->parent) {
-        x += w->rect.left + w->border.left;
-        y += w->rect.top + w->border.top;
-    }
-    return RECT{x, y, x + client.right, y + client.bottom};
+void InvalidateTree(Window* window) {
+    window->needsPaint = true;
+    window->needsErase = true;
+    for (Window* child : window->children) InvalidateTree(child);
 }
 
 bool VisibleChain(const Window* window) {
@@ -212,183 +102,11 @@ bool VisibleChain(const Window* window) {
     return true;
 }
 
-void FrameFor(DWORD style, DWORD exStyle, RECT* border) {
-    int side = 0;
-    if (style & WS_THICKFRAME)
-        side = GetSystemMetrics(SM_CXFRAME);
-    else if ((style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME))
-        side = GetSystemMetrics(SM_CXDLGFRAME);
-    else if (style & WS_BORDER)
-        side = GetSystemMetrics(SM_CXBORDER);
-    if (exStyle & WS_EX_CLIENTEDGE) side += GetSystemMetrics(SM_CXEDGE);
-    if (exStyle & WS_EX_STATICEDGE) side += GetSystemMetrics(SM_CXBORDER);
-    *border = RECT{side, side, side, side};
-    if ((style & WS_CAPTION) == WS_CAPTION) border->top += GetSystemMetrics(SM_CYCAPTION);
-}
-
-void ReleaseCaptureOf(Window* window) {
-    if (window && captureWindow == window->handle) ReleaseCapture();
-}
 
 }  // namespace user32
 
 using namespace user32;
 
-ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-    EnsureSystemClasses();
-    if (wc == nullptr || wc->cbSize != sizeof(WNDCLASSEXA) || wc->lpszClassName == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    HINSTANCE instance = wc->hInstance ? wc->hInstance : ProgramInstance();
-    for (auto& c : Classes())
-        if (!c->system && c->instance == instance && strcasecmp(c->name.c_str(), wc->lpszClassName) == 0) {
-            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-            return 0;
-        }
-    auto c = std::make_unique<WindowClass>();
-    c->name = wc->lpszClassName;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->classExtra = wc->cbClsExtra;
-    c->windowExtra = wc->cbWndExtra;
-    c->instance = instance;
-    c->icon = wc->hIcon;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    c->atom = nextAtom++;
-    ATOM atom = c->atom;
-    Classes().push_back(std::move(c));
-    return atom;
-}
-
-ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-    if (wc == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    WNDCLASSEXA ex{};
-    ex.cbSize = sizeof ex;
-    ex.style = wc->style;
-    ex.lpfnWndProc = wc->lpfnWndProc;
-    ex.cbClsExtra = wc->cbClsExtra;
-    ex.cbWndExtra = wc->cbWndExtra;
-    ex.hInstance = wc->hInstance;
-    ex.hIcon = wc->hIcon;
-    ex.hCursor = wc->hCursor;
-    ex.hbrBackground = wc->hbrBackground;
-    ex.lpszMenuName = wc->lpszMenuName;
-    ex.lpszClassName = wc->lpszClassName;
-    return RegisterClassExA(&ex);
-}
-
-namespace user32 {
-// Registers a class of the system itself (BUTTON, the message box).
-void RegisterSystemClass(const char* name, UINT style, WNDPROC proc, HBRUSH background) {
-    auto c = std::make_unique<WindowClass>();
-    c->name = name;
-    c->style = style;
-    c->proc = proc;
-    c->background = background;
-    c->cursor = LoadCursorA(nullptr, IDC_ARROW);
-    c->system = true;
-    c->atom = nextAtom++;
-    Classes().push_back(std::move(c));
-}
-}  // namespace user32
-
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
-    EnsureSystemClasses();
-    if (instance == nullptr) instance = ProgramInstance();
-    auto& classes = Classes();
-    for (size_t i = 0; i < classes.size(); ++i) {
-        WindowClass* c = classes[i].get();
-        if (c->system || c->instance != instance) continue;
-        const bool match = IS_INTRESOURCE(className) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className))
-                                                     : strcasecmp(c->name.c_str(), className) == 0;
-        if (!match) continue;
-        if (c->windows > 0) {
-            SetLastError(ERROR_CLASS_HAS_WINDOWS);
-            return FALSE;
-        }
-        classes.erase(classes.begin() + static_cast<long>(i));
-        return TRUE;
-    }
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-}
-
-BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDCLASSA wc) {
-    EnsureSystemClasses();
-    WindowClass* c = FindClass(className, instance ? instance : ProgramInstance(), false);
-    if (c == nullptr || wc == nullptr) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    wc->style = c->style;
-    wc->lpfnWndProc = c->proc;
-    wc->cbClsExtra = c->classExtra;
-    wc->cbWndExtra = c->windowExtra;
-    wc->hInstance = c->instance;
-    wc->hIcon = c->icon;
-    wc->hCursor = c->cursor;
-    wc->hbrBackground = c->background;
-    wc->lpszMenuName = nullptr;
-    wc->lpszClassName = className;
-    return TRUE;
-}
-
-int WINAPI GetClassNameA(HWND handle, LPSTR name, int size) {
-    Window* w = Find(handle);
-    if (w == nullptr || name == nullptr || size <= 0) return 0;
-    const std::string& n = w->windowClass->name;
-    const int count = std::min<int>(static_cast<int>(n.size()), size - 1);
-    std::memcpy(name, n.data(), static_cast<size_t>(count));
-    name[count] = '\0';
-    return count;
-}
-
-ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {
-    Window* w = Find(handle);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    WindowClass* c = w->windowClass;
-    switch (index) {
-        case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(c->background);
-        case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c->cursor);
-        case GCLP_HICON: return reinterpret_cast<ULONG_PTR>(c->icon);
-        case GCLP_WNDPROC: return reinterpret_cast<ULONG_PTR>(c->proc);
-        case GCL_STYLE: return c->style;
-        default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
-    }
-}
-
-ULONG_PTR WINAPI SetClassLongPtrA(HWND handle, int index, LONG_PTR value) {
-    Window* w = Find(handle);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    const ULONG_PTR old = GetClassLongPtrA(handle, index);
-    WindowClass* c = w->windowClass;
-    switch (index) {
-        case GCLP_HBRBACKGROUND: c->background = reinterpret_cast<HBRUSH>(value); break;
-        case GCLP_HCURSOR: c->cursor = reinterpret_cast<HCURSOR>(value); break;
-        case GCLP_HICON: c->icon = reinterpret_cast<HICON>(value); break;
-        case GCLP_WNDPROC: c->proc = reinterpret_cast<WNDPROC>(value); break;
-        case GCL_STYLE: c->style = static_cast<UINT>(value); break;
-        default: return 0;
-    }
-    return old;
-}
-
-DWORD WINAPI GetClassLongA(HWND handle, int index) { return static_cast<DWORD>(GetClassLongPtrA(handle, index)); }
-
-DWORD WINAPI SetClassLongA(HWND handle, int index, LONG value) {
-    return static_cast<DWORD>(SetClassLongPtrA(handle, index, value));
-}
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -507,23 +225,9 @@ BOOL WINAPI DestroyWindow(HWND handle) {
                      SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!Find(handle)) return TRUE;
     MarkDestroying(w);
-    if (Window* capture = Find(captureWindow))
-        if (capture == w || IsChild(handle, captureWindow)) ReleaseCapture();
-    if (Window* focus = Find(focusWindow))
-        if (focus == w || IsChild(handle, focusWindow)) {
-            if (w->parent) {
-                SetFocus(w->parent->handle);
-            } else {
-                focusWindow = nullptr;
-            }
-        }
-    if (activeWindow == handle) {
-        Window* next = NextActivatable(w);
-        if (next)
-            Activate(next, WA_ACTIVE);
-        else
-            Deactivate();
-    }
+    if (HWND capture = GetCapture(); capture && (capture == handle || IsChild(handle, capture))) ReleaseCapture();
+    FocusLeaves(w);
+    if (w->parent == nullptr) ActivateOther(w);
     SendDestroy(w);
     FreeTree(w);
     DropMessagesFor(handle);
@@ -598,11 +302,6 @@ BOOL WINAPI IsWindowEnabled(HWND handle) {
     return w && !(w->style & WS_DISABLED);
 }
 
-BOOL WINAPI IsIconic(HWND handle) {
-    Window* w = Find(handle);
-    return w && w->iconic;
-}
-
 BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
     Window* w = Find(handle);
     if (w == nullptr) return FALSE;
@@ -612,95 +311,12 @@ BOOL WINAPI EnableWindow(HWND handle, BOOL enable) {
         SendMessageA(handle, WM_ENABLE, TRUE, 0);
     } else if (!enable && !wasDisabled) {
         w->style |= WS_DISABLED;
-        if (Window* focus = Find(focusWindow))
-            if (focus == w || IsChild(handle, focusWindow)) SetFocus(nullptr);
+        if (HWND focus = GetFocus(); focus && (focus == handle || IsChild(handle, focus))) SetFocus(nullptr);
         ReleaseCaptureOf(w);
         SendMessageA(handle, WM_ENABLE, FALSE, 0);
     }
     if (Find(handle)) InvalidateRect(handle, nullptr, TRUE);
     return wasDisabled;
-}
-
-BOOL WINAPI ShowWindow(HWND handle, int command) {
-    Window* w = Find(handle);
-    if (w == nullptr) return FALSE;
-    const BOOL wasVisible = (w->style & WS_VISIBLE) != 0;
-    const bool top = w->parent == nullptr;
-    switch (command) {
-        case SW_HIDE:
-            if (wasVisible)
-                SetWindowPos(handle, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER);
-            return wasVisible;
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED:
-        case SW_SHOWMINNOACTIVE:
-            if (!wasVisible) SetWindowPos(handle, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            if (!w->iconic) {
-                w->iconic = true;
-                w->style |= WS_MINIMIZE;
-                if (top && activeWindow == handle) {
-                    Window* next = NextActivatable(w);
-                    if (next) Activate(next, WA_ACTIVE); else Deactivate();
-                }
-                if (Find(handle)) SendMessageA(handle, WM_SIZE, SIZE_MINIMIZED, 0);
-                if (host::Host* h = host::Current(); h && Find(handle)) h->WindowChanged(w);
-            }
-            return wasVisible;
-        case SW_RESTORE:
-        case SW_SHOWMAXIMIZED:
-        case SW_SHOWNORMAL:
-        case SW_SHOW:
-        case SW_SHOWNA:
-        case SW_SHOWNOACTIVATE:
-        default: {
-            if (!wasVisible)
-                SetWindowPos(handle, nullptr, 0, 0, 0, 0,
-                             SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            if (!Find(handle)) return wasVisible;
-            const bool restore = w->iconic && (command == SW_RESTORE || command == SW_SHOWNORMAL);
-            const bool activate = top && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
-                                  (!wasVisible || restore || command == SW_SHOWMAXIMIZED);
-            if (restore) {
-                w->iconic = false;
-                w->style &= ~WS_MINIMIZE;
-            }
-            if (activate) Activate(w, WA_ACTIVE);
-            if (!Find(handle)) return wasVisible;
-            if (w->needSize && !w->iconic && command != SW_SHOWMAXIMIZED) {
-                w->needSize = false;
-                SendSizeAndMove(w);
-                if (!Find(handle)) return wasVisible;
-            }
-            if (command == SW_SHOWMAXIMIZED && top && !w->zoomed) {
-                w->needSize = false;
-                w->zoomed = true;
-                w->style |= WS_MAXIMIZE;
-                int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-                w->rect = RECT{-w->border.left, -(w->border.top - GetSystemMetrics(SM_CYCAPTION)),
-                               sw + w->border.right, sh + w->border.bottom};
-                ResizeSurface(w);
-                const RECT client = ClientRectOf(w);
-                SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->border.left, w->rect.top + w->border.top));
-                if (Find(handle)) SendMessageA(handle, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(client.right, client.bottom));
-            } else if (restore) {
-                const RECT client = ClientRectOf(w);
-                SendMessageA(handle, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                             MAKELPARAM(client.right, client.bottom));
-            }
-            if (Find(handle)) {
-                InvalidateTree(w);
-                if (host::Host* h = host::Current()) h->WindowChanged(w);
-            }
-            return wasVisible;
-        }
-    }
-}
-
-BOOL WINAPI UpdateWindow(HWND handle) {
-    Window* w = Find(handle);
-    if (w == nullptr) return FALSE;
-    if (w->needsPaint && VisibleChain(w)) SendMessageA(handle, WM_PAINT, 0, 0);
-    return TRUE;
 }
 
 HWND WINAPI GetParent(HWND handle) {
@@ -742,127 +358,6 @@ HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
     }
     return nullptr;
 }
-
-BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
-    Window* w = Find(handle);
-    if (w == nullptr || rect == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    *rect = ClientRectOf(w);
-    return TRUE;
-}
-
-BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
-    Window* w = Find(handle);
-    if (w == nullptr || rect == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    *rect = w->rect;
-    if (w->parent) {
-        POINT origin{0, 0};
-        ClientToScreen(w->parent->handle, &origin);
-        rect->left += origin.x;
-        rect->right += origin.x;
-        rect->top += origin.y;
-        rect->bottom += origin.y;
-    }
-    return TRUE;
-}
-
-BOOL WINAPI ClientToScreen(HWND handle, LPPOINT point) {
-    Window* w = Find(handle);
-    if (w == nullptr || point == nullptr) return FALSE;
-    for (; w; w = w->parent) {
-        point->x += w->rect.left + w->border.left;
-        point->y += w->rect.top + w->border.top;
-    }
-    return TRUE;
-}
-
-BOOL WINAPI ScreenToClient(HWND handle, LPPOINT point) {
-    POINT origin{0, 0};
-    if (point == nullptr || !ClientToScreen(handle, &origin)) return FALSE;
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
-}
-
-BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    Window* w = Find(handle);
-    if (w == nullptr) return FALSE;
-    WINDOWPOS pos{handle, insertAfter, x, y, cx, cy, flags};
-    if (flags & SWP_NOMOVE) {
-        pos.x = w->rect.left;
-        pos.y = w->rect.top;
-    }
-    if (flags & SWP_NOSIZE) {
-        pos.cx = w->rect.right - w->rect.left;
-        pos.cy = w->rect.bottom - w->rect.top;
-    }
-    SendMessageA(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-    if (!Find(handle)) return FALSE;
-    const bool moved = pos.x != w->rect.left || pos.y != w->rect.top;
-    const bool sized = pos.cx != w->rect.right - w->rect.left || pos.cy != w->rect.bottom - w->rect.top;
-    if (!moved) pos.flags |= SWP_NOMOVE;
-    if (!sized) pos.flags |= SWP_NOSIZE;
-    if (flags & SWP_SHOWWINDOW) {
-        if (w->style & WS_VISIBLE) {
-            pos.flags &= ~SWP_SHOWWINDOW;
-        } else {
-            SendMessageA(handle, WM_SHOWWINDOW, TRUE, 0);
-            if (!Find(handle)) return FALSE;
-            w->style |= WS_VISIBLE;
-            InvalidateTree(w);
-        }
-    }
-    if (flags & SWP_HIDEWINDOW) {
-        if (!(w->style & WS_VISIBLE)) {
-            pos.flags &= ~SWP_HIDEWINDOW;
-        } else {
-            SendMessageA(handle, WM_SHOWWINDOW, FALSE, 0);
-            if (!Find(handle)) return FALSE;
-            w->style &= ~WS_VISIBLE;
-            if (Window* focus = Find(focusWindow))
-                if (focus == w || IsChild(handle, focusWindow)) {
-                    if (w->parent) SetFocus(w->parent->handle); else focusWindow = nullptr;
-                }
-            if (!w->parent && activeWindow == handle && !w->destroying && !(flags & SWP_NOACTIVATE)) {
-                Window* next = NextActivatable(w);
-                if (next) Activate(next, WA_ACTIVE); else Deactivate();
-            }
-            if (w->parent) InvalidateRect(w->parent->handle, nullptr, TRUE);
-        }
-    }
-    w->rect = RECT{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
-    if (sized) {
-        if (!w->parent) ResizeSurface(w);
-        InvalidateTree(w);
-    }
-    if (moved && w->parent) InvalidateRect(w->parent->handle, nullptr, TRUE);
-    if (!w->parent)
-        if (host::Host* h = host::Current()) h->WindowChanged(w);
-    SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    return TRUE;
-}
-
-BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
-    return SetWindowPos(handle, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-}
-
-BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
-    if (rect == nullptr) return FALSE;
-    RECT border;
-    FrameFor(style, exStyle, &border);
-    rect->left -= border.left;
-    rect->top -= border.top;
-    rect->right += border.right;
-    rect->bottom += border.bottom;
-    return TRUE;
-}
-
-BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
 
 BOOL WINAPI SetWindowTextA(HWND handle, LPCSTR text) {
     if (!Find(handle)) return FALSE;
@@ -929,131 +424,7 @@ DWORD WINAPI GetWindowThreadProcessId(HWND handle, LPDWORD processId) {
     return w->threadId;
 }
 
-int WINAPI GetSystemMetrics(int index) {
-    switch (index) {
-        case SM_CXSCREEN:
-        case SM_CYSCREEN: {
-            int width = 0, height = 0;
-            host::Host* h = host::Current();
-            if (!h || !h->DisplayMode(&width, &height)) {
-                width = 1024;
-                height = 768;
-            }
-            return index == SM_CXSCREEN ? width : height;
-        }
-        case SM_CYCAPTION: return 19;
-        case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
-        case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 3;
-        case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
-        case SM_CXEDGE:
-        case SM_CYEDGE: return 2;
-        case SM_CXICON:
-        case SM_CYICON:
-        case SM_CXCURSOR:
-        case SM_CYCURSOR: return 32;
-        case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        case SM_CXPADDEDBORDER: return 0;
-        case SM_CXMINTRACK: return 116;
-        case SM_CYMINTRACK: return 27;
-        default: return 0;
-    }
-}
 
 int WINAPI ShowCursor(BOOL show) { return show ? ++cursorCount : --cursorCount; }
 
-namespace {
-struct Resource {
-    int unused;
-};
-Resource arrowCursor, applicationIcon, programIcon;
-}  // namespace
 
-HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
-    if (instance == nullptr) return IS_INTRESOURCE(name) ? reinterpret_cast<HICON>(&applicationIcon) : nullptr;
-    // The program's icon resource 1.
-    if (IS_INTRESOURCE(name) && reinterpret_cast<uintptr_t>(name) == 1) return reinterpret_cast<HICON>(&programIcon);
-    SetLastError(1813);  // ERROR_RESOURCE_TYPE_NOT_FOUND
-    return nullptr;
-}
-
-HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (instance == nullptr && IS_INTRESOURCE(name)) return reinterpret_cast<HCURSOR>(&arrowCursor);
-    return nullptr;
-}
-
-HWND WINAPI SetFocus(HWND handle) {
-    HWND old = focusWindow;
-    if (handle == nullptr) {
-        if (Window* o = Find(old)) {
-            focusWindow = nullptr;
-            SendMessageA(o->handle, WM_KILLFOCUS, 0, 0);
-        }
-        return old;
-    }
-    Window* w = Find(handle);
-    if (w == nullptr) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
-    }
-    if (handle == old) return old;
-    Window* top = TopLevelOf(w);
-    if (top->iconic) return nullptr;
-    if (activeWindow != top->handle) {
-        Activate(top, WA_ACTIVE);
-        if (!Find(handle)) return nullptr;
-        old = focusWindow;
-        if (old == handle) return old;
-    }
-    focusWindow = handle;
-    if (Window* o = Find(old)) SendMessageA(o->handle, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
-    if (Find(handle) && focusWindow == handle) SendMessageA(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    return Find(old) ? old : nullptr;
-}
-
-HWND WINAPI GetFocus(void) { return Find(focusWindow) ? focusWindow : nullptr; }
-
-HWND WINAPI SetActiveWindow(HWND handle) {
-    HWND old = activeWindow;
-    Window* w = TopLevelOf(Find(handle));
-    if (handle && !w) return nullptr;
-    if (w)
-        Activate(w, WA_ACTIVE);
-    else
-        Deactivate();
-    return old;
-}
-
-HWND WINAPI GetActiveWindow(void) { return Find(activeWindow) ? activeWindow : nullptr; }
-
-BOOL WINAPI SetForegroundWindow(HWND handle) {
-    Window* w = TopLevelOf(Find(handle));
-    if (!w) return FALSE;
-    Activate(w, WA_ACTIVE);
-    return TRUE;
-}
-
-HWND WINAPI GetForegroundWindow(void) { return GetActiveWindow(); }
-
-HWND WINAPI SetCapture(HWND handle) {
-    HWND old = captureWindow;
-    if (!Find(handle)) return Find(old) ? old : nullptr;
-    captureWindow = handle;
-    if (old != handle)
-        if (Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(handle));
-    return Find(old) ? old : nullptr;
-}
-
-HWND WINAPI GetCapture(void) { return Find(captureWindow) ? captureWindow : nullptr; }
-
-BOOL WINAPI ReleaseCapture(void) {
-    HWND old = captureWindow;
-    captureWindow = nullptr;
-    if (Find(old)) SendMessageA(old, WM_CAPTURECHANGED, 0, 0);
-    return TRUE;
-}
-
-void WINAPI InitCommonControls(void) { EnsureSystemClasses(); }

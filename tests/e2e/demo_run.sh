@@ -1,7 +1,9 @@
 #!/bin/sh
 # End-to-end run of the demo program, driven with xdotool and checked on
-# screenshots and the window title. Natively it starts an Xvfb of its own;
-# under Wine it uses the display and prefix of the wine session.
+# screenshots, the window title and the sound it plays. Natively it starts an
+# Xvfb of its own and records the sound with SDL's disk audio driver; under
+# Wine it uses the display, prefix and recording sound device of the wine
+# session.
 # Usage: demo_run.sh WORK_DIR native PROGRAM
 #        demo_run.sh WORK_DIR wine PROGRAM WINE_STATE_DIR
 # Screenshots stay in WORK_DIR as the run's artefacts.
@@ -19,8 +21,10 @@ rm -rf "$work"
 mkdir -p "$work"
 xvfb_pid=""
 program_pid=""
+pace_pid=""
 cleanup() {
     [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$pace_pid" ] && kill "$pace_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
@@ -35,6 +39,15 @@ if [ "$mode" = wine ]; then
     DISPLAY=$(cat "$state/display")
     WINEPREFIX="$state/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+    # The session's sound device writes into a FIFO, from which the sound is
+    # taken at the pace at which it would be heard (nothing else paces it).
+    sound="$work/sound.wav"
+    mkfifo "$work/sound.fifo" || fail "no FIFO for the sound"
+    python3 "$(dirname "$0")/sound_pace.py" "$work/sound.fifo" "$sound" &
+    pace_pid=$!
+    HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config" WINE_SOUND_FILE="$work/sound.fifo"
+    export HOME XDG_CONFIG_HOME WINE_SOUND_FILE
+    sound_format=""
     launch="wine"
 else
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
@@ -43,11 +56,14 @@ else
     while [ ! -s "$work/displayfd" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$work/displayfd" ] || fail "Xvfb did not start"
     DISPLAY=":$(head -n1 "$work/displayfd")"
+    sound="$work/sound.raw"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound"
+    export SDL_AUDIODRIVER SDL_DISKAUDIOFILE
+    sound_format="--raw 44100 2"  # what the stand-in's mixer gives SDL
     launch=""
 fi
 export DISPLAY
 unset WAYLAND_DISPLAY
-export SDL_AUDIODRIVER=dummy
 
 # A command line changes nothing.
 $launch "$program" /fullscreen -depth 16 >"$work/stdout.txt" 2>"$work/stderr.txt" &
@@ -103,18 +119,31 @@ differs() {
     echo "$1 vs $2: $pixels pixels differ"
     [ "${pixels%.*}" -gt "$3" ]
 }
+# The size of the recorded sound stream marks where in it a moment lies.
+stream_size() {
+    stat -c %s "$sound" 2>/dev/null || echo 0
+}
+# A click on the button at column $1; with a name $2, the stream's size right
+# before and right after it goes into the variables ${2}_before and ${2}_after.
 click() {
+    mark_before=$(stream_size)
     xdotool mousemove $((left + $1)) $((top + 590)) click 1
     sleep 0.3
+    mark_after=$(stream_size)
+    if [ -n "${2:-}" ]; then
+        eval "${2}_before=$mark_before ${2}_after=$mark_after"
+    fi
 }
 
 shot ground
 shot ground-again
 differs ground ground-again 0 && fail "the ground alone changes from frame to frame"
 
+boom_before=$(stream_size)
 xdotool mousemove $((left + 100)) $((top + 590)) click 1   # Boom
 shot boom-early    # the fireballs, still burning
 sleep 0.3
+boom_after=$(stream_size)
 shot boom
 differs ground boom 500 || fail "Boom did not change the picture"
 sleep 4            # the explosion has run its course; its scorch mark stays
@@ -128,13 +157,13 @@ if ! differs ground scorch 200; then
     differs ground scorch 200 || fail "no scorch mark stays after the explosions"
 fi
 
-click 300          # Booo...m: continuous mode on
+click 300 on       # Booo...m: continuous mode on
 sleep 1
 shot continuous-1
 sleep 0.5
 shot continuous-2
 differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
-click 300          # and off again
+click 300 off      # and off again
 sleep 4
 click 500          # Delete all Particle
 sleep 0.5
@@ -157,4 +186,15 @@ wait "$program_pid"
 status=$?
 program_pid=""
 [ $status -eq 0 ] || fail "exit code $status"
+if [ -n "$pace_pid" ]; then
+    wait "$pace_pid"
+    pace_pid=""
+fi
+
+# Heard: the bang of "Boom" in time with the click and shaped like the
+# embedded sound; continuous mode without a gap and with its bangs sounding
+# together.
+[ -s "$sound" ] || fail "no sound was recorded"
+python3 "$(dirname "$0")/sound_check.py" "$sound" "$(dirname "$0")/../../assets/explosion.wav" $sound_format \
+    boom "$boom_before" "$boom_after" continuous "$on_before" "$off_before" || fail "the sound is not as played"
 echo "demo_run: passed"

@@ -7,7 +7,7 @@
 set -u
 program=$1
 work=$2
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xwininfo; do
     if ! command -v $tool >/dev/null 2>&1; then
         echo "window_events: $tool is not installed; test skipped" >&2
         exit 77
@@ -54,6 +54,17 @@ xdotool key Tab
 sleep 0.3
 xdotool key space
 sleep 0.3
+# The window moved by the desktop, then another window taking the keyboard
+# focus, and a click on "Boom" that activates the program again.
+xdotool windowmove --sync "$wid" 150 90
+sleep 0.3
+xdotool windowfocus --sync "$wid"
+sleep 0.2
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove $((X + 100)) $((Y + 590)) click 1
+sleep 0.3
 xdotool key alt+F4
 i=0
 while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
@@ -69,9 +80,19 @@ program_pid=""
 fail=0
 gadgets=$(grep '^event 13100 gadget' "$out" | cut -d' ' -f4 | tr '\n' ' ')
 # A click on each button, then Space on the button that Tab moved to (from
-# the last clicked one it wraps to the first).
-if [ "$gadgets" != "0 1 2 0 " ]; then
-    echo "window_events: gadget events were '$gadgets', expected '0 1 2 0 '" >&2
+# the last clicked one it wraps to the first), then the click that activates.
+if [ "$gadgets" != "0 1 2 0 0 " ]; then
+    echo "window_events: gadget events were '$gadgets', expected '0 1 2 0 0 '" >&2
+    fail=1
+fi
+# The move comes back as WM_MOVE (3) after the fourth gadget event, and the
+# click on the inactive window as an activation (13104) before the fifth.
+if ! awk '/^event 13100/ { g++ } /^event 3$/ && g == 4 { found = 1 } END { exit !found }' "$out"; then
+    echo "window_events: no move event (3) after the window was moved" >&2
+    fail=1
+fi
+if ! awk '/^event 13100/ { g++ } /^event 13104$/ && g == 4 { found = 1 } END { exit !found }' "$out"; then
+    echo "window_events: no activation event (13104) from the click after the focus went away" >&2
     fail=1
 fi
 # The Tab key-down comes back as its own number, between the third and fourth gadget event.
@@ -82,7 +103,7 @@ fi
 grep -q '^event 16$' "$out" || { echo "window_events: no close request event" >&2; fail=1; }
 grep -q '^end closed$' "$out" || { echo "window_events: the loop did not end on the close request" >&2; fail=1; }
 [ $status -eq 0 ] || { echo "window_events: exit code $status" >&2; fail=1; }
-[ $(grep -c '^event 513$' "$out") -eq 3 ] || { echo "window_events: expected three button-down messages" >&2; fail=1; }
+[ $(grep -c '^event 513$' "$out") -eq 4 ] || { echo "window_events: expected four button-down messages" >&2; fail=1; }
 if [ $fail -ne 0 ]; then
     cat "$out" >&2
     exit 1

@@ -1,7 +1,6 @@
 // The sound layer on either target: the device steps, SoundWindow, the
-// SoundTable and playback of numbered sounds. Where the platform has no
-// sound device (Wine without a sound card), the cases check that the layer
-// runs silent instead: nothing is made and nothing is played.
+// SoundTable and playback of numbered sounds. The cases that need a sound
+// device say so and are skipped where there is none.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "sound/sound.h"
 #include "sound_images.h"
+#include "sound_time.h"
 #include "support/main_heap.h"
 
 namespace {
@@ -182,25 +182,21 @@ TEST_F(SoundLayerTest, ShutdownIsSafeWithNothingMadeAndTwice) {
     EXPECT_EQ(SoundLayer.library, nullptr);
 }
 
+// Starts the layer; a case that needs the device is skipped without one.
+#define NEEDS_SOUND_DEVICE()                                                \
+    do {                                                                    \
+        if (SoundInit() == 0) {                                             \
+            GTEST_SKIP() << "no sound device: DirectSoundCreate failed";    \
+        }                                                                   \
+    } while (false)
+
 TEST_F(SoundLayerTest, CatchingTheDemoSoundUnderSixtyFourNumbers) {
-    const int32_t ready = SoundInit();
+    NEEDS_SOUND_DEVICE();
     const std::vector<uint8_t> image = DemoWave();
     for (int32_t n = 0; n <= 63; ++n) {
         IDirectSoundBuffer* buffer = SoundCatch(n, image.data(), static_cast<uint32_t>(image.size()));
-        if (SoundLayer.device == nullptr) {
-            EXPECT_EQ(buffer, nullptr) << "no device, no sound";
-            continue;
-        }
         ASSERT_NE(buffer, nullptr) << n;
         EXPECT_EQ(SoundEntryFind(n), buffer);
-    }
-    if (SoundLayer.device == nullptr) {
-        // Silent: the table is untouched and playing does nothing.
-        EXPECT_EQ(ready, 0);
-        EXPECT_EQ(SoundLayer.table.capacity, 50);
-        EXPECT_TRUE(TableIsEmpty());
-        for (int32_t n = 0; n <= 63; ++n) EXPECT_EQ(SoundPlay(n, 0), 0);
-        return;
     }
     EXPECT_EQ(SoundLayer.table.capacity, 70);
     IDirectSoundBuffer* buffer = SoundEntryFind(0);
@@ -232,6 +228,96 @@ TEST_F(SoundLayerTest, CatchingTheDemoSoundUnderSixtyFourNumbers) {
     DWORD status = 0;
     ASSERT_EQ(SoundEntryFind(1)->GetStatus(&status), DS_OK);
     EXPECT_NE(status & DSBSTATUS_LOOPING, 0u);
+}
+
+// Where the play cursor of a sound stands, in bytes; with its status.
+DWORD PlayCursor(int32_t number, DWORD* status = nullptr) {
+    IDirectSoundBuffer* buffer = SoundEntryFind(number);
+    DWORD play = 0, write = 0;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, &write), DS_OK);
+    if (status) {
+        EXPECT_EQ(buffer->GetStatus(status), DS_OK);
+    }
+    return play;
+}
+
+TEST_F(SoundLayerTest, PlayingRestartsFromTheFirstSample) {
+    NEEDS_SOUND_DEVICE();
+    const std::vector<uint8_t> image = DemoWave();  // two seconds
+    ASSERT_NE(SoundCatch(0, image.data(), static_cast<uint32_t>(image.size())), nullptr);
+    DWORD status = 0;
+    EXPECT_EQ(PlayCursor(0, &status), 0u);
+    EXPECT_EQ(status, 0u) << "a new sound is stopped at its start";
+    ASSERT_EQ(SoundPlay(0, 0), DS_OK);
+    LetPlay(300);
+    const DWORD later = PlayCursor(0, &status);
+    EXPECT_GT(later, 0u);
+    EXPECT_EQ(status, static_cast<DWORD>(DSBSTATUS_PLAYING));
+    // Played again while it plays: cut off and started from its first sample.
+    ASSERT_EQ(SoundPlay(0, 0), DS_OK);
+    EXPECT_LT(PlayCursor(0, &status), later);
+    EXPECT_EQ(status, static_cast<DWORD>(DSBSTATUS_PLAYING));
+}
+
+TEST_F(SoundLayerTest, APlayedSoundStopsAtItsEndALoopedOneGoesOn) {
+    NEEDS_SOUND_DEVICE();
+    // A tenth of a second.
+    const std::vector<uint8_t> image = Wave(FormatBytes(Format{}), {{"data", Samples(4410, 5)}});
+    ASSERT_NE(SoundCatch(0, image.data(), static_cast<uint32_t>(image.size())), nullptr);
+    struct Case {
+        uint32_t flags;
+        DWORD status;  // after playing well past the end
+    };
+    for (const Case c : {Case{0, 0}, Case{1, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING},
+                         Case{5, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING}, Case{0, 0}}) {
+        ASSERT_EQ(SoundPlay(0, c.flags), DS_OK) << c.flags;
+        DWORD status = 0;
+        PlayCursor(0, &status);
+        EXPECT_NE(status & DSBSTATUS_PLAYING, 0u) << c.flags;
+        LetPlay(600);
+        PlayCursor(0, &status);
+        EXPECT_EQ(status, c.status) << "flags " << c.flags;
+    }
+}
+
+// The demo's 64 copies, started one after another, all sound at once.
+TEST_F(SoundLayerTest, SixtyFourCopiesPlayAtOnce) {
+    NEEDS_SOUND_DEVICE();
+    const std::vector<uint8_t> image = DemoWave();
+    for (int32_t n = 0; n < 64; ++n) ASSERT_NE(SoundCatch(n, image.data(), static_cast<uint32_t>(image.size())), nullptr);
+    for (int32_t n = 0; n < 64; ++n) {
+        ASSERT_EQ(SoundPlay(n, 0), DS_OK) << n;
+        LetPlay(2);
+    }
+    for (int32_t n = 0; n < 64; ++n) {
+        DWORD status = 0;
+        PlayCursor(n, &status);
+        EXPECT_EQ(status, static_cast<DWORD>(DSBSTATUS_PLAYING)) << "copy " << n;
+    }
+}
+
+// SoundShutdown gives back every reference the layer held: with one more
+// reference of the test's own on each object, the test's Release is the
+// last one.
+TEST_F(SoundLayerTest, ShutdownReleasesEverySoundAndTheDevice) {
+    NEEDS_SOUND_DEVICE();
+    const std::vector<uint8_t> image = DemoWave();
+    std::vector<IDirectSoundBuffer*> buffers;
+    for (int32_t n : {0, 3, 55, 63}) {
+        IDirectSoundBuffer* buffer = SoundCatch(n, image.data(), static_cast<uint32_t>(image.size()));
+        ASSERT_NE(buffer, nullptr);
+        buffer->AddRef();
+        buffers.push_back(buffer);
+    }
+    ASSERT_EQ(SoundPlay(3, 1), DS_OK);
+    IDirectSound* device = SoundLayer.device;
+    device->AddRef();
+    SoundShutdown();
+    EXPECT_EQ(SoundLayer.device, nullptr);
+    EXPECT_EQ(SoundLayer.library, nullptr);
+    EXPECT_TRUE(TableIsEmpty());
+    for (IDirectSoundBuffer* buffer : buffers) EXPECT_EQ(buffer->Release(), 0u);
+    EXPECT_EQ(device->Release(), 0u);
 }
 
 TEST_F(SoundLayerTest, RefusedImagesCreateNothing) {

@@ -209,9 +209,12 @@ TEST_F(PlatformTest, KeyboardTableTurnsKeysIntoCommands) {
         bool shift;
         int command;  // 0: not translated
     };
-    const Case cases[] = {{WM_KEYDOWN, VK_TAB, false, 1212}, {WM_KEYDOWN, VK_TAB, true, 1213},
-                          {WM_KEYUP, VK_TAB, false, 0},      {WM_KEYDOWN, VK_SPACE, false, 0},
-                          {WM_CHAR, VK_TAB, false, 0}};
+    // A WM_SYSKEYDOWN without Alt held (a key while no window has the focus)
+    // is no Alt key: the table takes it as the plain key.
+    const Case cases[] = {{WM_KEYDOWN, VK_TAB, false, 1212},   {WM_KEYDOWN, VK_TAB, true, 1213},
+                          {WM_KEYUP, VK_TAB, false, 0},        {WM_KEYDOWN, VK_SPACE, false, 0},
+                          {WM_CHAR, VK_TAB, false, 0},         {WM_SYSKEYDOWN, VK_TAB, false, 1212},
+                          {WM_SYSKEYDOWN, VK_TAB, true, 1213}, {WM_SYSKEYUP, VK_TAB, false, 0}};
     for (const Case& c : cases) {
         BYTE state[256] = {};
         if (c.shift) state[VK_SHIFT] = 0x80;

@@ -1,0 +1,3 @@
+#include "sound_time.h"
+
+void LetPlay(DWORD milliseconds) { Sleep(milliseconds); }
