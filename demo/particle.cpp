@@ -7,6 +7,10 @@ WindVector Wind;
 void ParticlePass() {
     ListReset(ParticleList);
     while (ListNext(ParticleList) != nullptr) {
+        // The next particle is fetched from memory while this one is worked
+        // on: the list's elements lie scattered, and with many thousands of
+        // them each would otherwise wait for memory.
+        if (ParticleList.current->next != nullptr) __builtin_prefetch(ParticleList.current->next);
         Particle* particle = ParticleOf(ParticleList.current);
         if (particle->update(&particle->body) != 0) {
             // The update may have added particles behind this one; by the

@@ -69,6 +69,7 @@ void PlatformHostFocusLost(HWND window);
 
 // Software device: which span loops draw. With `generalOnly` every pixel goes
 // through the general per-pixel path; otherwise the fast loops are used up to
-// `simd` (0 scalar, 1 SSE2, 2 AVX2, each only where the processor has it).
+// `simd` (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512, each only where the processor
+// has it).
 // The picture must not change with either.
 void PlatformRasterPath(bool generalOnly, int simd);

@@ -22,6 +22,7 @@ if(DEMO_WIN32)
 else()
     demo_test(graphics_layer_tests
         SOURCES ${GRAPHICS_TEST_SOURCES} layer/graphics_init_native_test.cpp layer/graphics_mip_native_test.cpp
+            layer/graphics_paths_native_test.cpp
         LIBS demo_draw platform_testing platform_headless LABEL layer)
 endif()
 

@@ -8,7 +8,6 @@
 #include "d3d9/queue.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "d3d9/raster.h"
 
@@ -62,11 +61,12 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
     const uint16_t index = static_cast<uint16_t>(chunk.quads.size());
     try {
         chunk.quads.push_back(quad);
-        // The bands whose rows the quad may touch; NaN corners touch none.
-        const float top = std::max(quad.yMin, -1.0f), bottom = std::min(quad.yMax, static_cast<float>(target_.height));
+        // The bands whose rows the quad may touch: the rows from yMin up to
+        // yMax, give or take the corners' snapping. NaN corners touch none.
+        const float top = std::max(quad.yMin - 1.0f, 0.0f);
+        const float bottom = std::min(quad.yMax + 1.0f, static_cast<float>(target_.height - 1));
         if (top <= bottom) {
-            const int first = std::max(0, static_cast<int>(std::floor(top)) / kBandRows);
-            const int last = std::min(bandCount_ - 1, static_cast<int>(std::ceil(bottom)) / kBandRows);
+            const int first = static_cast<int>(top) / kBandRows, last = static_cast<int>(bottom) / kBandRows;
             for (int band = first; band <= last; ++band) chunk.bands[static_cast<size_t>(band)].push_back(index);
         }
     } catch (...) {

@@ -246,7 +246,7 @@ inline void DrawPreparedQuad(PreparedQuad& quad, PixelStore& target) { quad.draw
 // Span loops. Scalar ones for every state; for the sprite's looks, versions
 // for SSE2 and AVX2 as well, which give the same pixels.
 enum SpanKind { SpanReplace, SpanMultiply, SpanAddSquare, SpanDarkenBySourceAlpha, SpanOver, SpanKinds };
-enum class SimdLevel { Scalar, Sse2, Avx2 };
+enum class SimdLevel { Scalar, Sse2, Avx2, Avx512 };
 
 // The general per-pixel span: every state the device knows.
 void GeneralSpan(uint32_t* row, int from, int to, int32_t s, int32_t t, int32_t ds, int32_t dt, const SpanParams& p);
@@ -256,11 +256,18 @@ SpanFunction Avx2SpanFor(SpanKind kind, bool linear);
 // A loop over a whole quad of a kind for AVX2, or null; it draws the pixels
 // of `span`.
 QuadFunction Avx2QuadFor(SpanKind kind, bool linear);
+QuadFunction Avx512QuadFor(SpanKind kind, bool linear);
 
-// The level the rasteriser uses: the best the processor has, unless a test
-// chose a lower one, or chose the general path for everything.
-SimdLevel ActiveSimdLevel();
-bool GeneralPathForced();
+// The loops the rasteriser uses for each kind, nearest filtering or linear:
+// the best the processor has, unless a test chose a lower level, or chose
+// the general path for everything.
+struct SpanChoice {
+    bool generalOnly;
+    SimdLevel level;
+    SpanFunction spans[SpanKinds][2];
+    QuadFunction quads[SpanKinds][2];
+};
+const SpanChoice& ActiveSpans();
 void SetRasterPath(bool generalOnly, SimdLevel limit);
 
 }  // namespace d3d9

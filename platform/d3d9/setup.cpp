@@ -31,7 +31,7 @@ int32_t ToFixed(double texels) {
 
 // floor(n / d) for d > 0, exact: a double estimate corrected in integers.
 int64_t FloorDiv(int64_t n, int64_t d) {
-    int64_t q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+    int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
     int64_t r = n - q * d;
     while (r < 0) {
         --q;
@@ -186,7 +186,7 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
                                      dudy * w0 * dudy * w0 + dvdy * h0 * dvdy * h0);
         const bool minifying = rho2 > 1.0;
         if (st.mipFilter != D3DTEXF_NONE && minifying) {
-            while (level + 1 < texture->Levels() && rho2 >= std::ldexp(1.0, static_cast<int>(2 * level + 1))) ++level;
+            for (double threshold = 2.0; level + 1 < texture->Levels() && rho2 >= threshold; threshold *= 4.0) ++level;
         }
         Sampler& sampler = p.sampler;
         sampler.level = &texture->Level(level);
@@ -230,9 +230,10 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
             sLow = std::min(sLow, s), sHigh = std::max(sHigh, s);
             tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
         }
+        // A footprint starts at (coordinate - kFootprintShift) / 65536 rounded
+        // down, which must lie from -1 to size - 1.
         auto within = [](double low, double high, int size) {
-            return std::floor((low - 1 - kFootprintShift) / 65536.0) >= -1 &&
-                   std::floor((high + 1 - kFootprintShift) / 65536.0) <= size - 1;
+            return low - 1 - kFootprintShift >= -65536.0 && high + 1 - kFootprintShift < 65536.0 * size;
         };
         p.footprintsCover = within(sLow, sHigh, p.footprints->width) && within(tLow, tHigh, p.footprints->height);
     }
@@ -242,21 +243,16 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     }
 
     SpanKind kind;
+    const SpanChoice& choice = ActiveSpans();
     prepared->span = GeneralSpan;
     prepared->draw = DrawWithSpan;
-    if (!GeneralPathForced() &&
+    if (!choice.generalOnly &&
         ChooseFastKind(targetHasAlpha, p.useTexture, st, p.diffuse, p.factor, &kind, &p.alphaScale)) {
         // A quad whose alpha scale is 0 leaves every pixel of the smoke blend
         // as it is.
         if (kind == SpanDarkenBySourceAlpha && p.alphaScale == 0) return false;
-        for (int l = static_cast<int>(ActiveSimdLevel()); l >= 0 && prepared->span == GeneralSpan; --l) {
-            if (SpanFunction fast = FastSpanFor(kind, p.sampler.linear, static_cast<SimdLevel>(l))) {
-                prepared->span = fast;
-            }
-        }
-        if (ActiveSimdLevel() == SimdLevel::Avx2) {
-            if (QuadFunction whole = Avx2QuadFor(kind, p.sampler.linear)) prepared->draw = whole;
-        }
+        prepared->span = choice.spans[kind][p.sampler.linear];
+        prepared->draw = choice.quads[kind][p.sampler.linear];
     }
     return true;
 }

@@ -3,6 +3,12 @@ target_sources(platform PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/queue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/setup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/spans.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/spans_avx2.cpp)
-# Compiled for AVX2; the device calls into it only on processors that have it.
+    ${CMAKE_CURRENT_LIST_DIR}/spans_avx2.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/spans_avx512.cpp)
+# Compiled for AVX2 and AVX-512; the device calls into them only on processors
+# that have them.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/spans_avx2.cpp PROPERTIES COMPILE_OPTIONS -mavx2)
+# GCC 12's AVX-512 shift intrinsics start from an undefined vector, which it
+# then reports as maybe uninitialised.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/spans_avx512.cpp PROPERTIES COMPILE_OPTIONS
+    "-mavx512f;-mavx512bw;-Wno-maybe-uninitialized")

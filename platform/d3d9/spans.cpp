@@ -281,6 +281,7 @@ SpanFunction Pick(bool linear) {
 SimdLevel BestSimdLevel() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return SimdLevel::Avx512;
     if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
 #endif
 #if defined(__SSE2__)
@@ -290,14 +291,29 @@ SimdLevel BestSimdLevel() {
 #endif
 }
 
-struct RasterPath {
-    bool generalOnly = false;
-    SimdLevel level = BestSimdLevel();
-};
+SpanChoice MakeChoice(bool generalOnly, SimdLevel limit) {
+    SpanChoice choice;
+    choice.generalOnly = generalOnly;
+    choice.level = std::min(BestSimdLevel(), limit);
+    for (int kind = 0; kind < SpanKinds; ++kind) {
+        for (int linear = 0; linear < 2; ++linear) {
+            SpanFunction span = nullptr;
+            for (int l = static_cast<int>(choice.level); l >= 0 && !span; --l) {
+                span = FastSpanFor(static_cast<SpanKind>(kind), linear != 0, static_cast<SimdLevel>(l));
+            }
+            QuadFunction quad = nullptr;
+            if (choice.level >= SimdLevel::Avx512) quad = Avx512QuadFor(static_cast<SpanKind>(kind), linear != 0);
+            if (!quad && choice.level >= SimdLevel::Avx2) quad = Avx2QuadFor(static_cast<SpanKind>(kind), linear != 0);
+            choice.spans[kind][linear] = span;
+            choice.quads[kind][linear] = quad ? quad : DrawWithSpan;
+        }
+    }
+    return choice;
+}
 
-RasterPath& Path() {
-    static RasterPath path;
-    return path;
+SpanChoice& Choice() {
+    static SpanChoice choice = MakeChoice(false, SimdLevel::Avx2);
+    return choice;
 }
 
 }  // namespace
@@ -357,6 +373,8 @@ void GeneralSpan(uint32_t* out, int from, int to, int32_t s, int32_t t, int32_t 
 
 SpanFunction FastSpanFor(SpanKind kind, bool linear, SimdLevel level) {
     switch (level) {
+        case SimdLevel::Avx512:
+            return nullptr;  // whole quads only (Avx512QuadFor)
         case SimdLevel::Avx2:
             return Avx2SpanFor(kind, linear);
         case SimdLevel::Sse2:
@@ -376,18 +394,14 @@ SpanFunction FastSpanFor(SpanKind kind, bool linear, SimdLevel level) {
     }
 }
 
-SimdLevel ActiveSimdLevel() { return Path().level; }
+const SpanChoice& ActiveSpans() { return Choice(); }
 
-bool GeneralPathForced() { return Path().generalOnly; }
-
-void SetRasterPath(bool generalOnly, SimdLevel limit) {
-    Path().generalOnly = generalOnly;
-    Path().level = std::min(BestSimdLevel(), limit);
-}
+void SetRasterPath(bool generalOnly, SimdLevel limit) { Choice() = MakeChoice(generalOnly, limit); }
 
 }  // namespace d3d9
 
 void PlatformRasterPath(bool generalOnly, int simd) {
-    d3d9::SetRasterPath(generalOnly, simd <= 0 ? d3d9::SimdLevel::Scalar
-                                               : simd == 1 ? d3d9::SimdLevel::Sse2 : d3d9::SimdLevel::Avx2);
+    const d3d9::SimdLevel levels[] = {d3d9::SimdLevel::Scalar, d3d9::SimdLevel::Sse2, d3d9::SimdLevel::Avx2,
+                                      d3d9::SimdLevel::Avx512};
+    d3d9::SetRasterPath(generalOnly, levels[std::min(std::max(simd, 0), 3)]);
 }

@@ -1,6 +1,10 @@
 // D3DX9: images from PNG files (in memory or on disk) through libpng, colour
 // key, textures with full mip chains, the sprite and three matrix helpers.
 #include <d3dx9.h>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <png.h>
 
 #include <algorithm>
@@ -305,6 +309,21 @@ D3DXMATRIX* WINAPI D3DXMatrixScaling(D3DXMATRIX* out, FLOAT sx, FLOAT sy, FLOAT 
 }
 
 D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, const D3DXMATRIX* m2) {
+    // Row r of the product is 0 + m1[r][0] * row 0 of m2 + ... + m1[r][3] *
+    // row 3, summed in that order: a row of four at once, rounded as one at a
+    // time.
+#if defined(__SSE__)
+    const __m128 b0 = _mm_loadu_ps(m2->m[0]), b1 = _mm_loadu_ps(m2->m[1]);
+    const __m128 b2 = _mm_loadu_ps(m2->m[2]), b3 = _mm_loadu_ps(m2->m[3]);
+    __m128 rows[4];
+    for (int r = 0; r < 4; ++r) {
+        __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(m1->m[r][0]), b0));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m1->m[r][1]), b1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m1->m[r][2]), b2));
+        rows[r] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m1->m[r][3]), b3));
+    }
+    for (int r = 0; r < 4; ++r) _mm_storeu_ps(out->m[r], rows[r]);
+#else
     D3DXMATRIX product;
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) {
@@ -313,6 +332,7 @@ D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, con
             product.m[r][k] = sum;
         }
     *out = product;
+#endif
     return out;
 }
 

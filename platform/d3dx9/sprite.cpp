@@ -149,9 +149,11 @@ public:
     HRESULT STDMETHODCALLTYPE Draw(IDirect3DTexture9* texture, const RECT* sourceRect, const D3DXVECTOR3* center,
                                    const D3DXVECTOR3* position, D3DCOLOR colour) override {
         if (!begun_ || !texture) return D3DERR_INVALIDCALL;
-        D3DSURFACE_DESC desc;
-        if (FAILED(texture->GetLevelDesc(0, &desc))) return D3DERR_INVALIDCALL;
-        RECT area = {0, 0, static_cast<LONG>(desc.Width), static_cast<LONG>(desc.Height)};
+        // Every texture here is the software device's.
+        const d3d9::Texture* own = static_cast<const d3d9::Texture*>(texture);
+        if (own->Levels() == 0) return D3DERR_INVALIDCALL;
+        const d3d9::PixelStore& base = own->Level(0);
+        RECT area = {0, 0, static_cast<LONG>(base.width), static_cast<LONG>(base.height)};
         if (sourceRect) area = *sourceRect;
         const float w = static_cast<float>(area.right - area.left), h = static_cast<float>(area.bottom - area.top);
         const float left = (position ? position->x : 0.0f) - (center ? center->x : 0.0f);
@@ -159,7 +161,7 @@ public:
         const float z = (position ? position->z : 0.0f) - (center ? center->z : 0.0f);
         const float px[4] = {left, left + w, left + w, left};
         const float py[4] = {top, top, top + h, top + h};
-        const float tw = static_cast<float>(desc.Width), th = static_cast<float>(desc.Height);
+        const float tw = static_cast<float>(base.width), th = static_cast<float>(base.height);
         const float pu[4] = {area.left / tw, area.right / tw, area.right / tw, area.left / tw};
         const float pv[4] = {area.top / th, area.top / th, area.bottom / th, area.bottom / th};
         QueuedQuad quad;

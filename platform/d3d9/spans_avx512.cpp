@@ -1,0 +1,95 @@
+// The smoke blend sixteen pixels at a time with AVX-512 (F and BW): compiled
+// for AVX-512 alone and used only when the processor has it. The pixels are
+// those of the other loops: every step is theirs on lanes that hold the same
+// values.
+#include <immintrin.h>
+
+#include "d3d9/raster.h"
+
+namespace d3d9 {
+
+namespace {
+
+// Sixteen pixels of the smoke blend from (s, t) on; only the lanes of
+// `active` are read and written.
+RASTER_INLINE void DarkenSixteen(uint32_t* out, __m512i s, __m512i t, const AlphaFootprints& f, __m512i alphaScale,
+                                 __mmask16 active) {
+    const __m512i zero = _mm512_setzero_si512(), low8 = _mm512_set1_epi32(0xff), full = _mm512_set1_epi32(256);
+    const __m512i half = _mm512_set1_epi32(128), one = _mm512_set1_epi32(1);
+    const __m512i s0 = _mm512_sub_epi32(s, _mm512_set1_epi32(kFootprintShift));
+    const __m512i t0 = _mm512_sub_epi32(t, _mm512_set1_epi32(kFootprintShift));
+    const __m512i fx = _mm512_and_si512(_mm512_srai_epi32(s0, 8), low8);
+    const __m512i fy = _mm512_and_si512(_mm512_srai_epi32(t0, 8), low8);
+    // Word offsets (y + 1) * stride + (x + 1), from 16-bit halves.
+    const __m512i xy = _mm512_or_si512(_mm512_add_epi32(_mm512_srai_epi32(s0, 16), one),
+                                       _mm512_slli_epi32(_mm512_add_epi32(_mm512_srai_epi32(t0, 16), one), 16));
+    const __m512i offset = _mm512_madd_epi16(xy, _mm512_set1_epi32(f.Stride() << 16 | 1));
+    const __m512i q = _mm512_mask_i32gather_epi32(zero, active, offset, f.words.data(), 4);
+    // Each 32-bit lane: a texel in its low half, its right neighbour in the high.
+    const __m512i pairMask = _mm512_set1_epi32(0x00ff00ff);
+    const __m512i topPairs = _mm512_and_si512(q, pairMask);
+    const __m512i bottomPairs = _mm512_and_si512(_mm512_srli_epi32(q, 8), pairMask);
+    const __m512i weightX = _mm512_or_si512(_mm512_sub_epi32(full, fx), _mm512_slli_epi32(fx, 16));
+    const __m512i weightY = _mm512_or_si512(_mm512_sub_epi32(full, fy), _mm512_slli_epi32(fy, 16));
+    const __m512i top = _mm512_srli_epi32(_mm512_add_epi32(_mm512_madd_epi16(topPairs, weightX), half), 8);
+    const __m512i bottom = _mm512_srli_epi32(_mm512_add_epi32(_mm512_madd_epi16(bottomPairs, weightX), half), 8);
+    const __m512i alpha = _mm512_srli_epi32(
+        _mm512_add_epi32(_mm512_madd_epi16(_mm512_or_si512(top, _mm512_slli_epi32(bottom, 16)), weightY), half), 8);
+    // Mul255 by the alpha scale, then the factor 255 - alpha for the colour.
+    const __m512i product = _mm512_add_epi32(_mm512_madd_epi16(alpha, alphaScale), half);
+    const __m512i sa = _mm512_srli_epi32(_mm512_add_epi32(product, _mm512_srli_epi32(product, 8)), 8);
+    const __m512i factor = _mm512_sub_epi32(low8, sa);
+    // Within each 128-bit quarter, as the byte unpacks below order the pixels.
+    const __m512i factor16 = _mm512_packs_epi32(factor, factor);
+    const __m512i pairFactors = _mm512_unpacklo_epi16(factor16, factor16);
+    const __m512i factorLow = _mm512_unpacklo_epi32(pairFactors, pairFactors);
+    const __m512i factorHigh = _mm512_unpackhi_epi32(pairFactors, pairFactors);
+    const __m512i destination = _mm512_maskz_loadu_epi32(active, out);
+    const __m512i round = _mm512_set1_epi16(128);
+    __m512i low = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(destination, zero), factorLow), round);
+    __m512i high = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(destination, zero), factorHigh), round);
+    low = _mm512_srli_epi16(_mm512_add_epi16(low, _mm512_srli_epi16(low, 8)), 8);
+    high = _mm512_srli_epi16(_mm512_add_epi16(high, _mm512_srli_epi16(high, 8)), 8);
+    const __m512i darkened =
+        _mm512_or_si512(_mm512_packus_epi16(low, high), _mm512_set1_epi32(static_cast<int>(0xff000000u)));
+    // A pixel whose alpha came out 0 keeps its value.
+    const __mmask16 changed = _mm512_mask_cmpneq_epi32_mask(active, sa, zero);
+    _mm512_mask_storeu_epi32(out, changed, darkened);
+}
+
+// The smoke blend over a whole quad, its rows walked here.
+void DarkenQuadAvx512(PreparedQuad& quad, PixelStore& target) {
+    const SpanParams& p = quad.params;
+    if (p.alphaTest || !p.footprintsCover) {
+        DrawWithSpan(quad, target);
+        return;
+    }
+    const AlphaFootprints& f = *p.footprints;
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i sOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.sx));
+    const __m512i tOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.tx));
+    const __m512i sStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.sx)));
+    const __m512i tStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.tx)));
+    const __m512i scale = _mm512_set1_epi32(p.alphaScale);
+    WalkRows(quad, static_cast<int>(target.width), [&](int row, int from, int to, int32_t s, int32_t t) {
+        uint32_t* out = target.Row(static_cast<UINT>(row));
+        __m512i sLanes = _mm512_add_epi32(_mm512_set1_epi32(s), sOffsets);
+        __m512i tLanes = _mm512_add_epi32(_mm512_set1_epi32(t), tOffsets);
+        for (int i = from; i < to; i += 16) {
+            const __mmask16 active = to - i >= 16 ? static_cast<__mmask16>(0xffff)
+                                                  : static_cast<__mmask16>((1u << (to - i)) - 1u);
+            DarkenSixteen(out + i, sLanes, tLanes, f, scale, active);
+            sLanes = _mm512_add_epi32(sLanes, sStep);
+            tLanes = _mm512_add_epi32(tLanes, tStep);
+        }
+    });
+}
+
+}  // namespace
+
+QuadFunction Avx512QuadFor(SpanKind kind, bool linear) {
+    if (kind == SpanDarkenBySourceAlpha && linear) return DarkenQuadAvx512;
+    return nullptr;
+}
+
+}  // namespace d3d9
