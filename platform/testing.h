@@ -16,6 +16,16 @@ bool PlatformClockIsVirtual();
 SIZE_T PlatformHeapBlockCount(HANDLE heap);
 SIZE_T PlatformHeapBytesInUse(HANDLE heap);
 
+// Allocation points: HeapCreate, HeapAlloc and HeapReAlloc, and what
+// creating windows, accelerator tables, the Direct3D object, devices,
+// surfaces, textures (a point per level), sprites, decoded images, sound
+// devices and sound buffers allocate. PlatformAllocationFailAt(n) starts the
+// count again from 0 and makes point number n fail as if memory had run out;
+// 0 makes none fail. PlatformAllocationCount tells how many points were
+// passed since.
+void PlatformAllocationFailAt(unsigned long number);
+unsigned long PlatformAllocationCount();
+
 // Module table: make a library or one of its entries unavailable, add a copy
 // of a library under another name, and undo all of that again.
 bool PlatformModuleWithdraw(const char* fileName);

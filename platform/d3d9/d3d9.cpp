@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "host/present.h"
+#include "kernel32/faults.h"
 #include "kernel32/modules.h"
+#include "testing.h"
 
 namespace d3d9 {
 
@@ -66,9 +68,10 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, D3DP
     if (store) {
         store_ = store;
     } else {
+        PlatformAllocationPoint();
+        own_.pixels.assign(static_cast<size_t>(width) * height, FormatHasAlpha(format) ? 0u : 0xff000000u);
         own_.width = width;
         own_.height = height;
-        own_.pixels.assign(static_cast<size_t>(width) * height, FormatHasAlpha(format) ? 0u : 0xff000000u);
         store_ = &own_;
     }
     // Stand-alone resources keep their device alive, as on Windows.
@@ -141,17 +144,25 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     UINT w = width, h = height;
     levels_.resize(levels);
     for (UINT i = 0; i < levels; ++i) {
+        PlatformAllocationPoint();
+        levels_[i].pixels.assign(static_cast<size_t>(w) * h, FormatHasAlpha(format) ? 0u : 0xff000000u);
         levels_[i].width = w;
         levels_[i].height = h;
-        levels_[i].pixels.assign(static_cast<size_t>(w) * h, FormatHasAlpha(format) ? 0u : 0xff000000u);
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
     // A texture in the default pool can be locked only when it is dynamic.
     bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
-    for (UINT i = 0; i < levels; ++i) {
-        surfaces_.push_back(new Surface(device, 0, 0, format, pool, usage, lockable, this, &levels_[i]));
-        surfaces_.back()->SetTexture(this);
+    try {
+        surfaces_.reserve(levels);
+        for (UINT i = 0; i < levels; ++i) {
+            surfaces_.push_back(new Surface(device, 0, 0, format, pool, usage, lockable, this, &levels_[i]));
+            surfaces_.back()->SetTexture(this);
+        }
+    } catch (const std::bad_alloc&) {
+        // The destructor does not run for a texture that was never made.
+        for (Surface* surface : surfaces_) delete surface;
+        throw;
     }
     device_->AddRef();
 }
@@ -225,12 +236,14 @@ void Texture::GenerateMipLevels() {
 
 void Texture::PrepareAlphaPlanes() {
     if (alphaVersion_ == version_) return;
-    alphaVersion_ = version_;
+    // Made aside and kept only when complete: running out of memory halfway
+    // leaves no plane at all.
+    std::vector<AlphaPlane> made[2];
     for (int wrap = 0; wrap < 2; ++wrap) {
-        alpha_[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaPlane{});
-        for (size_t i = 0; i < alpha_[wrap].size(); ++i) {
+        made[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaPlane{});
+        for (size_t i = 0; i < made[wrap].size(); ++i) {
             const PixelStore& level = levels_[i];
-            AlphaPlane& plane = alpha_[wrap][i];
+            AlphaPlane& plane = made[wrap][i];
             plane.width = static_cast<int>(level.width);
             plane.height = static_cast<int>(level.height);
             plane.bytes.resize(static_cast<size_t>(plane.width + 2) * static_cast<size_t>(plane.height + 2));
@@ -247,6 +260,9 @@ void Texture::PrepareAlphaPlanes() {
             }
         }
     }
+    alpha_[0].swap(made[0]);
+    alpha_[1].swap(made[1]);
+    alphaVersion_ = version_;
 }
 
 // ------------------------------------------------------------------ device
@@ -453,13 +469,20 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DTexture9** texture, HANDLE* sharedHandle) {
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (sharedHandle || width == 0 || height == 0 || width > 8192 || height > 8192) return D3DERR_INVALIDCALL;
+    if (sharedHandle || width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+        return D3DERR_INVALIDCALL;
     if (!FormatSupported(format)) return D3DERR_INVALIDCALL;
     UINT full = 1;
     for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
     if (levels == 0 || levels > full) levels = full;
-    Texture* created = new (std::nothrow) Texture(this, width, height, levels, usage, format, pool);
-    if (!created) return E_OUTOFMEMORY;
+    // Every level's pixels are allocated here; memory that runs out is an
+    // error result, never an exception.
+    Texture* created = nullptr;
+    try {
+        created = new Texture(this, width, height, levels, usage, format, pool);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     *texture = created;
     return D3D_OK;
 }
@@ -491,10 +514,15 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
                                             IDirect3DSurface9** surface, HANDLE* sharedHandle) {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    if (sharedHandle || width == 0 || height == 0 || width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
+    if (sharedHandle || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return D3DERR_INVALIDCALL;
     if (!FormatSupported(format) || pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
-    Surface* created = new (std::nothrow) Surface(this, width, height, format, pool, 0, true, nullptr, nullptr);
-    if (!created) return E_OUTOFMEMORY;
+    Surface* created = nullptr;
+    try {
+        created = new Surface(this, width, height, format, pool, 0, true, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     *surface = created;
     return D3D_OK;
 }
@@ -584,7 +612,6 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     if (!inScene_) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9* bound = textures_[0];
     Texture* texture = bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<Texture*>(bound) : nullptr;
-    if (texture) texture->PrepareAlphaPlanes();
     const DWORD* rs = renderStates_;
     const DWORD* stage = stageStates_[0];
     const DWORD* sampler = samplerStates_[0];
@@ -602,7 +629,12 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
                    sampler[D3DSAMP_ADDRESSU], sampler[D3DSAMP_ADDRESSV]};
     // A full queue is drawn first, so that it stays small.
     if (queue_.size() >= kQueueLength) FlushQuads();
-    queue_.push_back(quad);
+    try {
+        if (texture) texture->PrepareAlphaPlanes();
+        queue_.push_back(quad);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;  // this quad is not drawn
+    }
     if (texture) texture->AddRef();
     return D3D_OK;
 }
@@ -695,10 +727,15 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         return D3DERR_INVALIDCALL;
     }
     if (wanted.SwapEffect == D3DSWAPEFFECT_COPY && wanted.BackBufferCount != 1) return D3DERR_INVALIDCALL;
-    if (wanted.BackBufferWidth > 16384 || wanted.BackBufferHeight > 16384) return D3DERR_NOTAVAILABLE;
+    if (wanted.BackBufferWidth > kMaxSurfaceSide || wanted.BackBufferHeight > kMaxSurfaceSide) return D3DERR_NOTAVAILABLE;
     wanted.hDeviceWindow = window;
-    Device* created = new (std::nothrow) Device(this, window, wanted);
-    if (!created) return E_OUTOFMEMORY;
+    Device* created = nullptr;
+    try {
+        PlatformAllocationPoint();
+        created = new Device(this, window, wanted);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     // The caller sees the values the device filled in, as on Windows.
     *parameters = wanted;
     *device = created;
@@ -707,11 +744,20 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
 
 }  // namespace d3d9
 
+int PlatformGraphicsObjectCount() {
+    std::lock_guard<std::mutex> guard(d3d9::LiveLock());
+    return static_cast<int>(d3d9::LiveObjects().size());
+}
+
 IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION && sdkVersion != 32) return nullptr;
     int width = 0, height = 0;
-    if (!PlatformDisplayMode(&width, &height)) return nullptr;
-    return new (std::nothrow) d3d9::Direct3D(static_cast<UINT>(width), static_cast<UINT>(height));
+    if (!PlatformDisplayMode(&width, &height) || PlatformAllocationFails()) return nullptr;
+    try {
+        return new d3d9::Direct3D(static_cast<UINT>(width), static_cast<UINT>(height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 namespace {

@@ -47,6 +47,11 @@ struct AlphaPlane {
     const uint8_t* At(int x, int y) const { return bytes.data() + static_cast<ptrdiff_t>(y + 1) * Stride() + (x + 1); }
 };
 
+// The largest sides the device makes: textures, and plain surfaces and back
+// buffers.
+constexpr UINT kMaxTextureSide = 8192;
+constexpr UINT kMaxSurfaceSide = 16384;
+
 bool FormatSupported(D3DFORMAT format);
 bool FormatHasAlpha(D3DFORMAT format);
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,13 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
     }
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
-    Module* module = Find(table, LibraryName(fileName));
+    Module* module = nullptr;
+    try {
+        module = Find(table, LibraryName(fileName));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (module == nullptr || module->withdrawn) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -158,7 +165,12 @@ BOOL WINAPI FreeLibrary(HMODULE handle) {
 HMODULE PlatformLoadedModule(const char* fileName) {
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
-    Module* module = Find(table, LibraryName(fileName));
+    Module* module = nullptr;
+    try {
+        module = Find(table, LibraryName(fileName));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     if (module == nullptr || module->loadCount == 0) return nullptr;
     return reinterpret_cast<HMODULE>(module);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "host/host.h"
 #include "user32/internal.h"
@@ -158,9 +159,20 @@ Font& GuiFont() {
     return font;
 }
 
+const Glyph& RenderGlyph(Font& font, unsigned char c);
+
 const Glyph& GlyphFor(Font& font, unsigned char c) {
     auto it = font.glyphs.find(c);
     if (it != font.glyphs.end()) return it->second;
+    try {
+        return RenderGlyph(font, c);
+    } catch (const std::bad_alloc&) {
+        static const Glyph blank;  // without memory the letter is left out
+        return blank;
+    }
+}
+
+const Glyph& RenderGlyph(Font& font, unsigned char c) {
     Glyph g;
     if (font.loaded && FT_Load_Char(font.face, c, FT_LOAD_RENDER) == 0) {
         FT_GlyphSlot slot = font.face->glyph;
@@ -213,9 +225,17 @@ void ResizeSurface(Window* window) {
     const RECT client = ClientRectOf(window);
     Surface& s = window->surface;
     if (s.width == client.right && s.height == client.bottom) return;
-    s.width = client.right;
-    s.height = client.bottom;
-    s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), SystemColour(COLOR_BTNFACE));
+    try {
+        s.pixels.assign(static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom),
+                        SystemColour(COLOR_BTNFACE));
+        s.width = client.right;
+        s.height = client.bottom;
+    } catch (const std::bad_alloc&) {
+        // Without memory for its pixels the window shows nothing.
+        s.pixels.clear();
+        s.width = 0;
+        s.height = 0;
+    }
 }
 
 void FillSurface(Window* window, const RECT& rect, uint32_t colour) {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <new>
 
 #include "host/host.h"
+#include "kernel32/faults.h"
 #include "user32/internal.h"
 
 namespace user32 {
@@ -246,20 +248,24 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
-    auto c = std::make_unique<WindowClass>();
-    c->name = wc->lpszClassName;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->classExtra = wc->cbClsExtra;
-    c->windowExtra = wc->cbWndExtra;
-    c->instance = instance;
-    c->icon = wc->hIcon;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    c->atom = nextAtom++;
-    ATOM atom = c->atom;
-    Classes().push_back(std::move(c));
-    return atom;
+    try {
+        auto c = std::make_unique<WindowClass>();
+        c->name = wc->lpszClassName;
+        c->style = wc->style;
+        c->proc = wc->lpfnWndProc;
+        c->classExtra = wc->cbClsExtra;
+        c->windowExtra = wc->cbWndExtra;
+        c->instance = instance;
+        c->icon = wc->hIcon;
+        c->cursor = wc->hCursor;
+        c->background = wc->hbrBackground;
+        Classes().push_back(std::move(c));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    Classes().back()->atom = nextAtom++;
+    return Classes().back()->atom;
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
@@ -285,15 +291,19 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
 namespace user32 {
 // Registers a class of the system itself (BUTTON, the message box).
 void RegisterSystemClass(const char* name, UINT style, WNDPROC proc, HBRUSH background) {
-    auto c = std::make_unique<WindowClass>();
-    c->name = name;
-    c->style = style;
-    c->proc = proc;
-    c->background = background;
-    c->cursor = LoadCursorA(nullptr, IDC_ARROW);
-    c->system = true;
-    c->atom = nextAtom++;
-    Classes().push_back(std::move(c));
+    try {
+        auto c = std::make_unique<WindowClass>();
+        c->name = name;
+        c->style = style;
+        c->proc = proc;
+        c->background = background;
+        c->cursor = LoadCursorA(nullptr, IDC_ARROW);
+        c->system = true;
+        c->atom = nextAtom++;
+        Classes().push_back(std::move(c));
+    } catch (const std::bad_alloc&) {
+        // Without memory the class is missing: creating its windows fails.
+    }
 }
 }  // namespace user32
 
@@ -414,7 +424,13 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             return nullptr;
         }
     }
-    auto* w = new Window();
+    // The window object and its places in the handle table and the window
+    // tree; memory that runs out here fails the creation.
+    Window* w = PlatformAllocationFails() ? nullptr : new (std::nothrow) Window();
+    if (w == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     w->handle = reinterpret_cast<HWND>(nextHandle);
     nextHandle += 4;
     w->windowClass = c;
@@ -448,11 +464,19 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     w->needSize = overlapped;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     FrameFor(w->style, w->exStyle, &w->border);
-    Handles()[reinterpret_cast<uintptr_t>(w->handle)] = w;
-    if (parent)
-        parent->children.push_back(w);  // a new child goes to the bottom of the z-order
-    else
-        TopLevels().insert(TopLevels().begin(), w);
+    try {
+        Handles()[reinterpret_cast<uintptr_t>(w->handle)] = w;
+        if (parent)
+            parent->children.push_back(w);  // a new child goes to the bottom of the z-order
+        else
+            TopLevels().insert(TopLevels().begin(), w);
+    } catch (const std::bad_alloc&) {
+        Handles().erase(reinterpret_cast<uintptr_t>(w->handle));
+        c->windows--;
+        delete w;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (!parent) ResizeSurface(w);
     HWND handle = w->handle;
 
