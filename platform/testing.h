@@ -26,6 +26,14 @@ SIZE_T PlatformHeapBytesInUse(HANDLE heap);
 void PlatformAllocationFailAt(unsigned long number);
 unsigned long PlatformAllocationCount();
 
+// Objects of the graphics device (the Direct3D object, devices, surfaces,
+// textures and their levels, sprites) alive now.
+int PlatformGraphicsObjectCount();
+
+// The most memory the PNG decoder (libpng) held at once while the last
+// image was read, besides the decoded pixels themselves.
+SIZE_T PlatformImageDecoderPeakBytes();
+
 // Module table: make a library or one of its entries unavailable, add a copy
 // of a library under another name, and undo all of that again.
 bool PlatformModuleWithdraw(const char* fileName);

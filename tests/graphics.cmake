@@ -21,6 +21,6 @@ if(DEMO_WIN32)
         FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 LABELS "win32;layer")
 else()
     demo_test(graphics_layer_tests
-        SOURCES ${GRAPHICS_TEST_SOURCES} layer/graphics_init_native_test.cpp
-        LIBS demo_draw platform_testing platform_headless LABEL layer)
+        SOURCES ${GRAPHICS_TEST_SOURCES} layer/graphics_init_native_test.cpp layer/graphics_limits_native_test.cpp
+        LIBS demo_draw demo_assets platform_testing platform_headless LABEL layer)
 endif()

@@ -156,6 +156,7 @@ Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usa
     try {
         surfaces_.reserve(levels);
         for (UINT i = 0; i < levels; ++i) {
+            PlatformAllocationPoint();
             surfaces_.push_back(new Surface(device, 0, 0, format, pool, usage, lockable, this, &levels_[i]));
             surfaces_.back()->SetTexture(this);
         }

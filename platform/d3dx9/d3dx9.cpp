@@ -4,8 +4,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "d3dx9/internal.h"
 #include "kernel32/faults.h"
 #include "kernel32/modules.h"
+#include "testing.h"
 
 namespace {
 
@@ -35,6 +38,10 @@ constexpr UINT kMaxImageSide = d3d9::kMaxTextureSide;
 // that leaves room for any interlacing.
 constexpr uint64_t kMostPixelBytesPerFileByte = 2 * 1032;
 
+// What libpng holds now and held at most since the last image was opened.
+std::atomic<size_t> decoderBytes{0};
+std::atomic<size_t> decoderPeak{0};
+
 // A PNG file in memory, read through libpng and kept to the bytes it was
 // given: no chunk may claim more than what is left of them, the ancillary
 // chunks that an image does not need are skipped without being stored, and
@@ -42,7 +49,9 @@ constexpr uint64_t kMostPixelBytesPerFileByte = 2 * 1032;
 class PngReader {
 public:
     PngReader(const void* data, UINT size) : data_(static_cast<const png_byte*>(data)), size_(data ? size : 0) {
-        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+        decoderBytes = 0;
+        decoderPeak = 0;
+        png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning, nullptr, Allocate, Free);
         if (png_) info_ = png_create_info_struct(png_);
     }
     ~PngReader() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
@@ -102,6 +111,25 @@ private:
         reader->at_ += length;
     }
     static void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+    // libpng's memory, counted for the decoder's peak.
+    static png_voidp Allocate(png_structp, png_alloc_size_t bytes) {
+        if (bytes > SIZE_MAX - kBlockHeader) return nullptr;
+        auto* block = static_cast<unsigned char*>(std::malloc(bytes + kBlockHeader));
+        if (block == nullptr) return nullptr;
+        std::memcpy(block, &bytes, sizeof bytes);
+        decoderBytes += bytes;
+        decoderPeak = std::max(decoderPeak.load(), decoderBytes.load());
+        return block + kBlockHeader;
+    }
+    static void Free(png_structp, png_voidp memory) {
+        if (memory == nullptr) return;
+        auto* block = static_cast<unsigned char*>(memory) - kBlockHeader;
+        png_alloc_size_t bytes;
+        std::memcpy(&bytes, block, sizeof bytes);
+        decoderBytes -= bytes;
+        std::free(block);
+    }
+    static constexpr size_t kBlockHeader = 16;  // keeps the blocks' alignment
     static void OnWarning(png_structp, png_const_charp) {}
 
     const png_byte* data_;
@@ -227,6 +255,8 @@ HRESULT SavePng(LPCSTR fileName, const d3d9::PixelStore& store, const RECT& area
 }
 
 }  // namespace
+
+SIZE_T PlatformImageDecoderPeakBytes() { return decoderPeak.load(); }
 
 HRESULT WINAPI D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite) {
     return d3dx9::CreateSprite(device, sprite);
