@@ -10,7 +10,7 @@ if(DEMO_WIN32)
 else()
     demo_test(window_layer_tests SOURCES ${WINDOW_LAYER_TEST_SOURCES} LIBS window_layer platform_headless LABEL layer)
     # The stand-in's own workings: pixels of the virtual screen, injected input.
-    demo_test(window_native_tests SOURCES layer/window_native_test.cpp
+    demo_test(window_native_tests SOURCES layer/window_native_test.cpp layer/window_faults_native_test.cpp
         LIBS window_layer platform_testing platform_headless LABEL layer)
 endif()
 
