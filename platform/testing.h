@@ -67,6 +67,9 @@ void PlatformHostUseHeadless();
 // False outside the screen or the client area.
 bool PlatformScreenPixel(int x, int y, DWORD* pixel);
 bool PlatformWindowPixel(HWND window, int x, int y, DWORD* pixel);
+// Called with every frame that a device presents into an existing window,
+// before the window shows it; null turns it off.
+void PlatformOnPresent(void (*hook)(HWND window, const void* pixels, int width, int height, int pitch));
 // Sends every pending WM_PAINT of the calling thread's windows.
 void PlatformPaintAll();
 // Input as a user gives it: the mouse at a screen point (WM_MOUSEMOVE,
