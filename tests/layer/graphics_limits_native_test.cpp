@@ -197,6 +197,29 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const ::testing::TestParamInfo<Creation>& info) { return std::string(info.param.name); });
 
+// An image creation that fails at any of its allocation points keeps no
+// surface or texture: none could ever be released.
+TEST_F(GraphicsSurfaceTest, FailedImageCreationsKeepNoObject) {
+    for (bool blit : {true, false}) {
+        const int objects = PlatformGraphicsObjectCount();
+        unsigned long point = 1;
+        for (;; ++point) {
+            PlatformAllocationFailAt(point);
+            void* image = blit ? static_cast<void*>(BlitImageCatch(GroundPng, GroundPngSize))
+                               : static_cast<void*>(QuadImageCatch(SmokePng, SmokePngSize));
+            const bool passedAll = PlatformAllocationCount() < point;
+            PlatformAllocationFailAt(0);
+            if (passedAll) {
+                ASSERT_NE(image, nullptr);
+                break;
+            }
+            EXPECT_EQ(image, nullptr) << (blit ? "blit" : "quad") << " point " << point;
+            EXPECT_EQ(PlatformGraphicsObjectCount(), objects) << (blit ? "blit" : "quad") << " point " << point;
+        }
+        EXPECT_GT(point, 3u);
+    }
+}
+
 // Loading a surface decodes into a buffer first; without memory for it the
 // surface keeps its pixels.
 TEST_F(GraphicsSurfaceTest, SurfaceLoadWithoutMemoryForTheDecodeLeavesTheSurface) {
