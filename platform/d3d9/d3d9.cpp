@@ -140,7 +140,7 @@ HRESULT Surface::UnlockRect() {
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                  D3DPOOL pool)
-    : device_(device), format_(format), pool_(pool), usage_(usage) {
+    : device_(device), format_(format) {
     UINT w = width, h = height;
     levels_.resize(levels);
     for (UINT i = 0; i < levels; ++i) {

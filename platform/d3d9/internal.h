@@ -138,8 +138,6 @@ public:
 private:
     Device* device_;
     D3DFORMAT format_;
-    D3DPOOL pool_;
-    DWORD usage_;
     std::vector<PixelStore> levels_;
     std::vector<Surface*> surfaces_;
     unsigned version_ = 1;
