@@ -9,6 +9,9 @@
 void PlatformClockUseVirtual(DWORD start);
 void PlatformClockSet(DWORD now);
 void PlatformClockAdvance(DWORD milliseconds);
+// Makes the virtual clock move on by `milliseconds` after every reading, as
+// if each took that long; 0 (also the start of a virtual clock) stops it.
+void PlatformClockStepOnRead(DWORD milliseconds);
 void PlatformClockUseReal();
 bool PlatformClockIsVirtual();
 
