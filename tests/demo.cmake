@@ -46,7 +46,7 @@ else()
             COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:assetgen> -DASSETS=${ASSETS_SOURCE_DIR}
                     -DWORK=${CMAKE_CURRENT_BINARY_DIR}/assets-regenerated
                     -P ${PROJECT_SOURCE_DIR}/tools/assetgen/reproduce.cmake)
-        set_tests_properties(assets.generator.reproduces PROPERTIES LABELS unit)
+        set_tests_properties(assets.generator.reproduces PROPERTIES LABELS "unit;demo")
     endif()
 endif()
 
