@@ -81,8 +81,10 @@ void Unlink(Heap* heap, Block* block) {
     if (block->next != nullptr) block->next->previous = block->previous;
 }
 
+// In static storage: never destroyed, and made without allocating.
 Heap* ProcessHeap() {
-    static Heap* heap = new Heap;
+    alignas(Heap) static unsigned char storage[sizeof(Heap)];
+    static Heap* heap = new (storage) Heap;
     return heap;
 }
 

@@ -32,15 +32,18 @@ struct Queue {
 
 std::mutex queueLock;
 
-std::map<DWORD, Queue>& Queues() {
-    static auto* queues = new std::map<DWORD, Queue>();
-    return *queues;
+// Objects that live as long as the process, in static storage: never
+// destroyed, and made without allocating.
+template <typename Object>
+Object& Lasting() {
+    alignas(Object) static unsigned char storage[sizeof(Object)];
+    static Object* object = new (storage) Object();
+    return *object;
 }
 
-std::vector<Timer>& Timers() {
-    static auto* timers = new std::vector<Timer>();
-    return *timers;
-}
+std::map<DWORD, Queue>& Queues() { return Lasting<std::map<DWORD, Queue>>(); }
+
+std::vector<Timer>& Timers() { return Lasting<std::vector<Timer>>(); }
 
 BYTE keyState[256];
 POINT cursor{0, 0};
@@ -174,8 +177,24 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(w->proc, window, message, wParam, lParam);
 }
 
+namespace {
+
+BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove);
+
+}  // namespace
+
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
     if (msg == nullptr) return FALSE;
+    try {
+        return Peek(msg, window, low, high, remove);
+    } catch (const std::bad_alloc&) {
+        return FALSE;  // the thread's queue could not be made: nothing in it
+    }
+}
+
+namespace {
+
+BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
     if (host::Host* h = host::Current()) h->Pump();
     const DWORD thread = GetCurrentThreadId();
     {
@@ -228,6 +247,8 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT low, UINT high, UINT remov
     }
     return FALSE;
 }
+
+}  // namespace
 
 namespace user32 {
 // How long until the next timer is due, for a loop that waits; at most `cap`.

@@ -240,7 +240,12 @@ void ResizeSurface(Window* window) {
 
 void FillSurface(Window* window, const RECT& rect, uint32_t colour) {
     Window* top = TopLevelOf(window);
-    Clip clip = ClipFor(window);
+    Clip clip;
+    try {
+        clip = ClipFor(window);
+    } catch (const std::bad_alloc&) {
+        return;  // without memory for the clipping the fill is left out
+    }
     RECT r{rect.left + clip.origin.x, rect.top + clip.origin.y, rect.right + clip.origin.x, rect.bottom + clip.origin.y};
     Fill(top, clip, r, colour);
 }
@@ -299,7 +304,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
-    return reinterpret_cast<HBRUSH>(new GdiObject{GdiKind::Brush, colour, false, false});
+    return reinterpret_cast<HBRUSH>(new (std::nothrow) GdiObject{GdiKind::Brush, colour, false, false});
 }
 
 DWORD WINAPI GetSysColor(int index) {
@@ -315,7 +320,7 @@ HBRUSH WINAPI GetSysColorBrush(int index) {
 
 HDC WINAPI GetDC(HWND window) {
     if (!Find(window)) return nullptr;
-    return reinterpret_cast<HDC>(new Dc{window});
+    return reinterpret_cast<HDC>(new (std::nothrow) Dc{window});
 }
 
 int WINAPI ReleaseDC(HWND window, HDC dc) {
@@ -330,7 +335,9 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     Window* w = Find(window);
     if (w == nullptr || paint == nullptr) return nullptr;
     std::memset(paint, 0, sizeof *paint);
-    HDC dc = reinterpret_cast<HDC>(new Dc{window});
+    // Without memory for the device context the window is still validated;
+    // drawing through a null context does nothing.
+    HDC dc = reinterpret_cast<HDC>(new (std::nothrow) Dc{window});
     paint->hdc = dc;
     GetClientRect(window, &paint->rcPaint);
     const bool erase = w->needsErase;

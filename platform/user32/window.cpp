@@ -144,15 +144,21 @@ void Activate(Window* window, WORD how) {
 
 void SendDestroy(Window* window) {
     Send(window, WM_DESTROY, 0, 0);
-    std::vector<Window*> children = window->children;
+    std::vector<Window*> children;
+    try {
+        children = window->children;
+    } catch (const std::bad_alloc&) {
+        // Without memory for the list the children are walked in place.
+        for (size_t i = 0; i < window->children.size(); ++i) SendDestroy(window->children[i]);
+        return;
+    }
     for (Window* child : children)
         if (Find(child->handle)) SendDestroy(child);
 }
 
 void FreeTree(Window* window) {
-    std::vector<Window*> children = window->children;
-    for (Window* child : children)
-        if (Find(child->handle)) FreeTree(child);
+    // Each child leaves the list as it is freed.
+    while (!window->children.empty()) FreeTree(window->children.front());
     SendMessageA(window->handle, WM_NCDESTROY, 0, 0);
     if (window->parent == nullptr)
         if (host::Host* h = host::Current()) h->WindowDestroyed(window);
@@ -522,8 +528,21 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     if (!Find(handle) || w->destroying) return TRUE;
     // Owned windows go first.
     std::vector<HWND> owned;
-    for (Window* top : TopLevels())
-        if (top->owner == w) owned.push_back(top->handle);
+    try {
+        for (Window* top : TopLevels())
+            if (top->owner == w) owned.push_back(top->handle);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the list: one at a time, while they go.
+        for (bool more = true; more;) {
+            more = false;
+            for (Window* top : TopLevels())
+                if (top->owner == w && !top->destroying) {
+                    const HWND one = top->handle;
+                    more = DestroyWindow(one) && !Find(one);
+                    break;
+                }
+        }
+    }
     for (HWND o : owned) DestroyWindow(o);
     if (!Find(handle)) return TRUE;
     if (w->style & WS_VISIBLE)

@@ -8,6 +8,9 @@
 // Usage: demo_faults --count      the number of allocation points of a run
 //        demo_faults --at N       one run with point N failing, its output shown
 //        demo_faults --part K/M   the runs of the points n with n % M == K - 1
+// With --new-count, --new-at and --new-part the points are instead every C++
+// allocation of the process (operator new), which must never let an
+// exception escape from the platform either; that sweep is long.
 //
 // Each run is a child process forked before anything of the program has
 // started, so that it starts as the program does, and ends through the
@@ -16,9 +19,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "demo/demo.h"
@@ -26,6 +31,36 @@
 #include "runtime/runtime.h"
 #include "testing.h"
 #include "window/window.h"
+
+namespace {
+
+// The C++ allocations of the whole process, counted while a run counts them,
+// and the one that is to fail.
+std::atomic<unsigned long> newCounted{0};
+std::atomic<unsigned long> newFailing{0};  // 0: not counting
+constexpr unsigned long kCountOnly = ~0ul;
+
+bool NewFails() {
+    const unsigned long failing = newFailing.load(std::memory_order_relaxed);
+    return failing != 0 && newCounted.fetch_add(1, std::memory_order_relaxed) + 1 == failing;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* memory = NewFails() ? nullptr : std::malloc(size ? size : 1);
+    if (memory == nullptr) throw std::bad_alloc();
+    return memory;
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return NewFails() ? nullptr : std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nothrow) noexcept { return operator new(size, nothrow); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -38,6 +73,7 @@ constexpr unsigned kSecondsPerRun = 30;  // a run that takes longer hangs
 enum Outcome : char { ErrorBox = 'E', NoFrame = 'S', AllFrames = 'F' };
 
 int reportFd = -1;
+bool countingNews = false;
 int framesPresented = 0;
 bool errorBoxSeen = false;
 int16_t audio[2 * kAudioRate * kStepMs / 1000];
@@ -115,7 +151,9 @@ void Report() {
     struct {
         unsigned long points;
         char outcome;
-    } report{PlatformAllocationCount(), errorBoxSeen ? ErrorBox : framesPresented == 0 ? NoFrame : AllFrames};
+    } report{countingNews ? newCounted.load() : PlatformAllocationCount(),
+             errorBoxSeen ? ErrorBox : framesPresented == 0 ? NoFrame : AllFrames};
+    newFailing.store(0);
     if (report.outcome == AllFrames && framesPresented < kFrames) Fail("the frame loop ended before the close request");
     if (write(reportFd, &report, sizeof report) != sizeof report) _exit(4);
 }
@@ -129,7 +167,12 @@ void Report() {
     PlatformOnPresent(OnPresent);
     SetTimer(nullptr, 0, 20, CloseErrorBox);
     std::atexit(Report);
-    PlatformAllocationFailAt(failing);
+    if (countingNews) {
+        newCounted.store(0);
+        newFailing.store(failing != 0 ? failing : kCountOnly);
+    } else {
+        PlatformAllocationFailAt(failing);
+    }
     MainProgram(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), 10);
 }
 
@@ -181,6 +224,12 @@ void Describe(unsigned long point, const Result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    char option[32] = "";
+    if (argc >= 2 && std::strncmp(argv[1], "--new-", 6) == 0 && std::strlen(argv[1]) < 20) {
+        countingNews = true;
+        std::snprintf(option, sizeof option, "--%s", argv[1] + 6);  // "--new-at" reads as "--at"
+        argv[1] = option;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--at") == 0) {
         const Result r = RunInChild(std::strtoul(argv[2], nullptr, 10), false);
         Describe(std::strtoul(argv[2], nullptr, 10), r);
@@ -191,7 +240,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--part") == 0) {
         if (std::sscanf(argv[2], "%u/%u", &part, &parts) != 2 || part == 0 || part > parts) return 2;
     } else if (!(argc == 2 && std::strcmp(argv[1], "--count") == 0)) {
-        std::fprintf(stderr, "usage: demo_faults --count | --at N | --part K/M\n");
+        std::fprintf(stderr, "usage: demo_faults [--new]--count | [--new]--at N | [--new]--part K/M\n");
         return 2;
     }
 
@@ -202,7 +251,7 @@ int main(int argc, char** argv) {
         Describe(0, clean);
         return 1;
     }
-    std::printf("%lu allocation points in a run\n", clean.points);
+    std::printf("%lu %s in a run\n", clean.points, countingNews ? "C++ allocations" : "allocation points");
     if (parts == 1 && argc == 2) return 0;
 
     int failed = 0, runs = 0, counts[3] = {0, 0, 0};
