@@ -32,8 +32,10 @@ struct FrameLoopState {
 };
 extern FrameLoopState FrameLoop;
 
-// Start-up up to the frame loop. False when the graphics runtime could not be
-// loaded; the error box has been shown by then.
+// Start-up up to the frame loop. False when start-up could not finish: the
+// graphics runtime could not be loaded (the error box has been shown by
+// then), or window 0 or the ground image could not be made. The program then
+// shuts down without drawing a frame.
 bool StartUp(HINSTANCE instance);
 // The layers' shutdown calls, in order.
 void EndRoutine();

@@ -44,7 +44,10 @@ bool StartUp(HINSTANCE instance) {
     SmokeImage = QuadImageCatch(SmokePng, SmokePngSize);
     FireImage = QuadImageCatch(FirePng, FirePngSize);
     ScorchImage = QuadImageCatch(ScorchPng, ScorchPngSize);
-    return true;
+    // Without the window or the ground (no window, no render surface, or no
+    // memory for them) there is nothing to draw frames on: the program ends
+    // instead of showing frames without a ground.
+    return WindowHandle(0) != nullptr && GroundImage != nullptr;
 }
 
 void EndRoutine() {

@@ -261,6 +261,9 @@ BlitImage* BlitImageCatch(const void* data, int32_t size) {
     }
     if (FAILED(load(image->surface, nullptr, nullptr, data, static_cast<UINT>(size), nullptr, D3DX_DEFAULT,
                     0xFF000000u, nullptr))) {
+        // Nothing can reach the surface any more: it goes back now rather
+        // than hold its memory and the device until the process ends.
+        ReleaseField(image->surface);
         return nullptr;
     }
     return image;
@@ -286,7 +289,10 @@ QuadImage* QuadImageCatch(const void* data, int32_t size) {
     }
     QuadTransform* transform =
         static_cast<QuadTransform*>(HeapAlloc(GraphicsState.heap, HEAP_ZERO_MEMORY, sizeof(QuadTransform)));
-    if (!transform) return nullptr;
+    if (!transform) {
+        ReleaseField(image->texture);  // as for a BlitImage's surface
+        return nullptr;
+    }
     transform->sprite = GraphicsState.sprite;
     SetIdentity(&transform->matrix);
     SetIdentity(&transform->rotationMatrix);

@@ -9,12 +9,33 @@
 void PlatformClockUseVirtual(DWORD start);
 void PlatformClockSet(DWORD now);
 void PlatformClockAdvance(DWORD milliseconds);
+// Makes the virtual clock move on by `milliseconds` after every reading, as
+// if each took that long; 0 (also the start of a virtual clock) stops it.
+void PlatformClockStepOnRead(DWORD milliseconds);
 void PlatformClockUseReal();
 bool PlatformClockIsVirtual();
 
 // Heaps: what a private heap still holds.
 SIZE_T PlatformHeapBlockCount(HANDLE heap);
 SIZE_T PlatformHeapBytesInUse(HANDLE heap);
+
+// Allocation points: HeapCreate, HeapAlloc and HeapReAlloc, and what
+// creating windows, accelerator tables, the Direct3D object, devices,
+// surfaces, textures (a point per level), sprites, decoded images, sound
+// devices and sound buffers allocate. PlatformAllocationFailAt(n) starts the
+// count again from 0 and makes point number n fail as if memory had run out;
+// 0 makes none fail. PlatformAllocationCount tells how many points were
+// passed since.
+void PlatformAllocationFailAt(unsigned long number);
+unsigned long PlatformAllocationCount();
+
+// Objects of the graphics device (the Direct3D object, devices, surfaces,
+// textures and their levels, sprites) alive now.
+int PlatformGraphicsObjectCount();
+
+// The most memory the PNG decoder (libpng) held at once while the last
+// image was read, besides the decoded pixels themselves.
+SIZE_T PlatformImageDecoderPeakBytes();
 
 // Module table: make a library or one of its entries unavailable, add a copy
 // of a library under another name, and undo all of that again.
@@ -49,6 +70,9 @@ void PlatformHostUseHeadless();
 // False outside the screen or the client area.
 bool PlatformScreenPixel(int x, int y, DWORD* pixel);
 bool PlatformWindowPixel(HWND window, int x, int y, DWORD* pixel);
+// Called with every frame that a device presents into an existing window,
+// before the window shows it; null turns it off.
+void PlatformOnPresent(void (*hook)(HWND window, const void* pixels, int width, int height, int pitch));
 // Sends every pending WM_PAINT of the calling thread's windows.
 void PlatformPaintAll();
 // Input as a user gives it: the mouse at a screen point (WM_MOUSEMOVE,

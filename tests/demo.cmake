@@ -46,6 +46,22 @@ else()
             COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:assetgen> -DASSETS=${ASSETS_SOURCE_DIR}
                     -DWORK=${CMAKE_CURRENT_BINARY_DIR}/assets-regenerated
                     -P ${PROJECT_SOURCE_DIR}/tools/assetgen/reproduce.cmake)
-        set_tests_properties(assets.generator.reproduces PROPERTIES LABELS unit)
+        set_tests_properties(assets.generator.reproduces PROPERTIES LABELS "unit;demo")
     endif()
+endif()
+
+# The program run once for every allocation point it passes, with that point
+# failing, and once for every C++ allocation of the process; in parts, so
+# that they share the machine's cores.
+if(TARGET demo_program AND NOT DEMO_WIN32)
+    add_executable(demo_faults fault/demo_faults.cpp)
+    target_link_libraries(demo_faults PRIVATE demo_program demo_draw platform_headless platform_testing demo_options)
+    foreach(part 1 2 3 4)
+        add_test(NAME demo_faults.part${part} COMMAND demo_faults --part ${part}/4)
+        set_tests_properties(demo_faults.part${part} PROPERTIES LABELS "fault;demo" TIMEOUT 1500)
+    endforeach()
+    foreach(part 1 2)
+        add_test(NAME demo_faults.new.part${part} COMMAND demo_faults --new-part ${part}/2)
+        set_tests_properties(demo_faults.new.part${part} PROPERTIES LABELS "fault;demo" TIMEOUT 1500)
+    endforeach()
 endif()

@@ -18,12 +18,12 @@ if(DEMO_WIN32)
     set_tests_properties(graphics_layer_tests.no_d3dx PROPERTIES
         ENVIRONMENT "WINEDLLOVERRIDES=d3dx9_27,d3dx9_26,d3dx9_25,d3dx9_24=d\;mscoree,mshtml=;GRAPHICS_EXPECT_D3DX=none")
     set_tests_properties(graphics_layer_tests.d3dx24 graphics_layer_tests.no_d3dx PROPERTIES
-        FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 LABELS "win32;layer")
+        FIXTURES_REQUIRED wine SKIP_RETURN_CODE 77 LABELS "win32;layer;graphics")
 else()
     demo_test(graphics_layer_tests
         SOURCES ${GRAPHICS_TEST_SOURCES} layer/graphics_init_native_test.cpp layer/graphics_mip_native_test.cpp
-            layer/graphics_paths_native_test.cpp
-        LIBS demo_draw platform_testing platform_headless LABEL layer)
+            layer/graphics_paths_native_test.cpp layer/graphics_limits_native_test.cpp
+        LIBS demo_draw demo_assets platform_testing platform_headless LABEL layer)
 endif()
 
 # The reference pictures: the fixed scenes as Direct3D 9 with D3DX9 draws

@@ -11,6 +11,6 @@ else()
         LIBS sound_layer platform_testing LABEL layer SKIP_WHEN "no sound device")
     # The stand-in's device, buffers and mixer, and playback heard through it.
     demo_test(sound_native_tests
-        SOURCES layer/sound_mixer_test.cpp layer/sound_playback_test.cpp
+        SOURCES layer/sound_mixer_test.cpp layer/sound_playback_test.cpp layer/sound_faults_native_test.cpp
         LIBS sound_layer platform_testing LABEL layer)
 endif()

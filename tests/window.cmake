@@ -10,7 +10,7 @@ if(DEMO_WIN32)
 else()
     demo_test(window_layer_tests SOURCES ${WINDOW_LAYER_TEST_SOURCES} LIBS window_layer platform_headless LABEL layer)
     # The stand-in's own workings: pixels of the virtual screen, injected input.
-    demo_test(window_native_tests SOURCES layer/window_native_test.cpp
+    demo_test(window_native_tests SOURCES layer/window_native_test.cpp layer/window_faults_native_test.cpp
         LIBS window_layer platform_testing platform_headless LABEL layer)
 endif()
 
@@ -32,7 +32,7 @@ if(NOT DEMO_WIN32)
     add_test(NAME window_e2e
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_events.sh $<TARGET_FILE:window_e2e>
                 ${CMAKE_CURRENT_BINARY_DIR}/window_e2e_run)
-    set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS e2e)
+    set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "e2e;window")
 endif()
 
 if(NOT DEMO_WIN32)
@@ -43,5 +43,5 @@ if(NOT DEMO_WIN32)
     add_test(NAME window_no_display
         COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= \"$0\" 2>&1 | grep -qx 'Error: The graphics runtime is missing.'"
                 $<TARGET_FILE:window_no_display>)
-    set_tests_properties(window_no_display PROPERTIES LABELS e2e TIMEOUT 60)
+    set_tests_properties(window_no_display PROPERTIES LABELS "e2e;window" TIMEOUT 60)
 endif()

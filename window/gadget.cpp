@@ -28,11 +28,15 @@ GadgetEntry* LookUp(int32_t number) {
 
 // The entry for a gadget about to be created: grows the table when needed
 // and destroys a gadget that has the number already.
+// Null, with the table as it was, when it cannot grow.
 GadgetEntry* EntryForCreation(int32_t number) {
     if (number >= GadgetTable.capacity) {
+        if (GadgetTable.entries == nullptr) return nullptr;
         const int32_t capacity = number + GadgetGrowth;
-        GadgetTable.entries = static_cast<GadgetEntry*>(HeapReAlloc(
-            MainHeap, HEAP_ZERO_MEMORY, GadgetTable.entries, sizeof(GadgetEntry) * static_cast<SIZE_T>(capacity + 2)));
+        void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, GadgetTable.entries,
+                                  sizeof(GadgetEntry) * static_cast<SIZE_T>(capacity + 2));
+        if (grown == nullptr) return nullptr;
+        GadgetTable.entries = static_cast<GadgetEntry*>(grown);
         GadgetTable.capacity = capacity;
     }
     if (GadgetTable.entries[number].handle) DestroyWindow(GadgetTable.entries[number].handle);
@@ -53,6 +57,7 @@ void GadgetInit() {
     GadgetTable.capacity = InitialGadgetCapacity;
     GadgetTable.entries = static_cast<GadgetEntry*>(
         HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, sizeof(GadgetEntry) * (InitialGadgetCapacity + 2)));
+    if (GadgetTable.entries == nullptr) GadgetTable.capacity = 0;  // every creation then fails
     gadgetFont = GetStockObject(DEFAULT_GUI_FONT);
     InitCommonControls();
 }
@@ -83,7 +88,7 @@ HWND ContainerCreate(int32_t number, int32_t x, int32_t y, int32_t width, int32_
         exStyle = WS_EX_STATICEDGE;
     else if (flags & 8)
         exStyle = WS_EX_CLIENTEDGE;
-    EntryForCreation(number);
+    if (EntryForCreation(number) == nullptr) return nullptr;
     HWND container = CreateWindowExA(exStyle, ContainerClassName, nullptr, style | WS_CHILD | WS_VISIBLE, x, y, width,
                                      height, GadgetParent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)),
                                      instance, nullptr);
@@ -105,7 +110,7 @@ void GadgetListClose() {
 
 HWND ButtonCreate(int32_t number, int32_t x, int32_t y, int32_t width, int32_t height, const char* text, DWORD flags) {
     const DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | flags;
-    EntryForCreation(number);
+    if (EntryForCreation(number) == nullptr) return nullptr;
     HWND button = CreateWindowExA(0, "BUTTON", text, style, x, y, width, height, GadgetParent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(number)), GetModuleHandleA(nullptr),
                                   nullptr);

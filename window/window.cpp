@@ -41,20 +41,28 @@ WindowEntry* LookUp(WindowNumber number) {
     return reinterpret_cast<WindowEntry*>(number);
 }
 
-void Grow(WindowNumber number) {
+// False, with the table as it was, when there is no memory for the larger one.
+bool Grow(WindowNumber number) {
+    if (WindowTable.entries == nullptr) return false;
     const int32_t capacity = static_cast<int32_t>(number) + WindowGrowth;
-    WindowTable.entries = static_cast<WindowEntry*>(HeapReAlloc(
-        MainHeap, HEAP_ZERO_MEMORY, WindowTable.entries, sizeof(WindowEntry) * static_cast<SIZE_T>(capacity + 2)));
+    void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, WindowTable.entries,
+                              sizeof(WindowEntry) * static_cast<SIZE_T>(capacity + 2));
+    if (grown == nullptr) return false;
+    WindowTable.entries = static_cast<WindowEntry*>(grown);
     WindowTable.capacity = capacity;
+    return true;
 }
 
 BOOL CALLBACK DisableOthers(HWND window, LPARAM) {
     const DWORD thread = GetCurrentThreadId();
     if (GetWindowThreadProcessId(window, nullptr) == thread && IsWindowVisible(window) && IsWindowEnabled(window) &&
         window != GetForegroundWindow()) {
-        EnableWindow(window, FALSE);
+        // A window is disabled only when its record, which enables it again,
+        // could be made.
         auto* record = static_cast<DisabledWindow*>(
             ObjectListAdd(DisabledWindowList, sizeof(ObjectNode) + sizeof(DisabledWindow)));
+        if (record == nullptr) return TRUE;
+        EnableWindow(window, FALSE);
         record->threadId = thread;
         record->window = window;
     }
@@ -74,6 +82,7 @@ void ObjectHeapDestroy() {
 
 void* ObjectListAdd(ObjectNode*& head, uint32_t nodeSize) {
     auto* node = static_cast<ObjectNode*>(HeapAlloc(ObjectHeap, HEAP_ZERO_MEMORY, nodeSize));
+    if (node == nullptr) return nullptr;
     node->next = head;
     if (head) head->previous = node;
     head = node;
@@ -100,6 +109,7 @@ void WindowInit() {
     WindowTable.capacity = InitialWindowCapacity;
     WindowTable.entries = static_cast<WindowEntry*>(
         HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, sizeof(WindowEntry) * (InitialWindowCapacity + 2)));
+    if (WindowTable.entries == nullptr) WindowTable.capacity = 0;  // no number has room: every WindowOpen fails
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WindowClassTemplate.style = CS_DBLCLKS;
     WindowClassTemplate.lpfnWndProc = WindowEventProc;
@@ -118,9 +128,10 @@ HWND WindowOpen(WindowNumber number, int32_t x, int32_t y, int32_t width, int32_
     WindowNumber id = number;
     if (number == -1) {
         entry = static_cast<WindowEntry*>(ObjectListAdd(ListedWindows, sizeof(ObjectNode) + sizeof(WindowEntry)));
+        if (entry == nullptr) return nullptr;
         id = reinterpret_cast<WindowNumber>(entry);
     } else {
-        if (number >= WindowTable.capacity) Grow(number);
+        if (number >= WindowTable.capacity && !Grow(number)) return nullptr;
         entry = &WindowTable.entries[number];
         if (entry->handle) {
             WindowClose(number);
@@ -184,8 +195,15 @@ HWND WindowOpen(WindowNumber number, int32_t x, int32_t y, int32_t width, int32_
     if (handle == nullptr) return nullptr;
     if (maximise) ShowWindow(handle, SW_MAXIMIZE);
 
-    entry->acceleratorCount = 2;
+    // Without memory for the keyboard table the window has none: Tab does
+    // not move the focus in it.
     entry->accelerators = static_cast<ACCEL*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, sizeof(ACCEL) * 2));
+    if (entry->accelerators == nullptr) {
+        entry->acceleratorCount = 0;
+        entry->acceleratorTable = nullptr;
+        return number == -1 ? reinterpret_cast<HWND>(id) : handle;
+    }
+    entry->acceleratorCount = 2;
     entry->accelerators[0] = ACCEL{FVIRTKEY | FNOINVERT, VK_TAB, CommandFocusNext};
     entry->accelerators[1] = ACCEL{FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CommandFocusPrevious};
     entry->acceleratorTable = CreateAcceleratorTableA(entry->accelerators, 2);

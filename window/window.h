@@ -18,7 +18,8 @@ extern HANDLE ObjectHeap;
 void ObjectHeapCreate();
 void ObjectHeapDestroy();
 // Adds a zero-filled node of `nodeSize` bytes (links included) at the head;
-// returns the address of its payload.
+// returns the address of its payload, or null (and adds nothing) when the
+// heap has no memory for it.
 void* ObjectListAdd(ObjectNode*& head, uint32_t nodeSize);
 void ObjectListRemove(ObjectNode*& head, void* payload);
 

@@ -11,7 +11,9 @@
 
 #include "d3d9/queue.h"
 #include "host/present.h"
+#include "kernel32/faults.h"
 #include "kernel32/modules.h"
+#include "testing.h"
 
 namespace d3d9 {
 
@@ -64,9 +66,10 @@ Surface::Surface(Device* device, UINT width, UINT height, D3DFORMAT format, D3DP
     if (store) {
         store_ = store;
     } else {
+        PlatformAllocationPoint();
+        own_.pixels.assign(static_cast<size_t>(width) * height, FormatHasAlpha(format) ? 0u : 0xff000000u);
         own_.width = width;
         own_.height = height;
-        own_.pixels.assign(static_cast<size_t>(width) * height, FormatHasAlpha(format) ? 0u : 0xff000000u);
         store_ = &own_;
     }
     // Stand-alone resources keep their device alive, as on Windows.
@@ -135,21 +138,30 @@ HRESULT Surface::UnlockRect() {
 
 Texture::Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                  D3DPOOL pool)
-    : device_(device), format_(format), pool_(pool), usage_(usage) {
+    : device_(device), format_(format) {
     UINT w = width, h = height;
     levels_.resize(levels);
     for (UINT i = 0; i < levels; ++i) {
+        PlatformAllocationPoint();
+        levels_[i].pixels.assign(static_cast<size_t>(w) * h, FormatHasAlpha(format) ? 0u : 0xff000000u);
         levels_[i].width = w;
         levels_[i].height = h;
-        levels_[i].pixels.assign(static_cast<size_t>(w) * h, FormatHasAlpha(format) ? 0u : 0xff000000u);
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
     }
     // A texture in the default pool can be locked only when it is dynamic.
     bool lockable = pool != D3DPOOL_DEFAULT || (usage & D3DUSAGE_DYNAMIC);
-    for (UINT i = 0; i < levels; ++i) {
-        surfaces_.push_back(new Surface(device, 0, 0, format, pool, usage, lockable, this, &levels_[i]));
-        surfaces_.back()->SetTexture(this);
+    try {
+        surfaces_.reserve(levels);
+        for (UINT i = 0; i < levels; ++i) {
+            PlatformAllocationPoint();
+            surfaces_.push_back(new Surface(device, 0, 0, format, pool, usage, lockable, this, &levels_[i]));
+            surfaces_.back()->SetTexture(this);
+        }
+    } catch (const std::bad_alloc&) {
+        // The destructor does not run for a texture that was never made.
+        for (Surface* surface : surfaces_) delete surface;
+        throw;
     }
     device_->AddRef();
 }
@@ -230,12 +242,14 @@ PixelStore& Texture::Level(UINT level) {
 
 void Texture::PrepareFootprints() {
     if (footprintVersion_ == version_) return;
-    footprintVersion_ = version_;
+    // Made aside and kept only when complete: running out of memory halfway
+    // leaves the old footprints, still marked out of date.
+    std::vector<AlphaFootprints> made[2];
     for (int wrap = 0; wrap < 2; ++wrap) {
-        footprints_[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaFootprints{});
-        for (size_t i = 0; i < footprints_[wrap].size(); ++i) {
+        made[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaFootprints{});
+        for (size_t i = 0; i < made[wrap].size(); ++i) {
             const PixelStore& level = levels_[i];
-            AlphaFootprints& f = footprints_[wrap][i];
+            AlphaFootprints& f = made[wrap][i];
             f.width = static_cast<int>(level.width);
             f.height = static_cast<int>(level.height);
             f.words.resize(static_cast<size_t>(f.width + 1) * static_cast<size_t>(f.height + 1));
@@ -255,6 +269,9 @@ void Texture::PrepareFootprints() {
                     *out++ = alpha(x, y) | alpha(x, y + 1) << 8 | alpha(x + 1, y) << 16 | alpha(x + 1, y + 1) << 24;
         }
     }
+    footprints_[0].swap(made[0]);
+    footprints_[1].swap(made[1]);
+    footprintVersion_ = version_;
 }
 
 // ------------------------------------------------------------------ device
@@ -375,13 +392,20 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DTexture9** texture, HANDLE* sharedHandle) {
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (sharedHandle || width == 0 || height == 0 || width > 8192 || height > 8192) return D3DERR_INVALIDCALL;
+    if (sharedHandle || width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+        return D3DERR_INVALIDCALL;
     if (!FormatSupported(format)) return D3DERR_INVALIDCALL;
     UINT full = 1;
     for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
     if (levels == 0 || levels > full) levels = full;
-    Texture* created = new (std::nothrow) Texture(this, width, height, levels, usage, format, pool);
-    if (!created) return E_OUTOFMEMORY;
+    // Every level's pixels are allocated here; memory that runs out is an
+    // error result, never an exception.
+    Texture* created = nullptr;
+    try {
+        created = new Texture(this, width, height, levels, usage, format, pool);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     *texture = created;
     return D3D_OK;
 }
@@ -413,10 +437,15 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
                                             IDirect3DSurface9** surface, HANDLE* sharedHandle) {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    if (sharedHandle || width == 0 || height == 0 || width > 16384 || height > 16384) return D3DERR_INVALIDCALL;
+    if (sharedHandle || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return D3DERR_INVALIDCALL;
     if (!FormatSupported(format) || pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
-    Surface* created = new (std::nothrow) Surface(this, width, height, format, pool, 0, true, nullptr, nullptr);
-    if (!created) return E_OUTOFMEMORY;
+    Surface* created = nullptr;
+    try {
+        created = new Surface(this, width, height, format, pool, 0, true, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     *surface = created;
     return D3D_OK;
 }
@@ -506,7 +535,13 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     if (!inScene_) return D3DERR_INVALIDCALL;
     IDirect3DBaseTexture9* bound = textures_[0];
     Texture* texture = bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<Texture*>(bound) : nullptr;
-    if (texture) texture->PrepareFootprints();
+    if (texture) {
+        try {
+            texture->PrepareFootprints();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;  // this quad is not drawn
+        }
+    }
     const DWORD* rs = renderStates_;
     const DWORD* stage = stageStates_[0];
     const DWORD* sampler = samplerStates_[0];
@@ -527,6 +562,7 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     // until the queue is done with it.
     AddRefCount();
     const bool queued = queue_->Add(quad);
+    if (!queued && texture) texture->Release();  // still bound, so not the last reference
     ReleaseCount();
     return queued ? D3D_OK : E_OUTOFMEMORY;
 }
@@ -601,10 +637,15 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         return D3DERR_INVALIDCALL;
     }
     if (wanted.SwapEffect == D3DSWAPEFFECT_COPY && wanted.BackBufferCount != 1) return D3DERR_INVALIDCALL;
-    if (wanted.BackBufferWidth > 16384 || wanted.BackBufferHeight > 16384) return D3DERR_NOTAVAILABLE;
+    if (wanted.BackBufferWidth > kMaxSurfaceSide || wanted.BackBufferHeight > kMaxSurfaceSide) return D3DERR_NOTAVAILABLE;
     wanted.hDeviceWindow = window;
-    Device* created = new (std::nothrow) Device(this, window, wanted);
-    if (!created) return E_OUTOFMEMORY;
+    Device* created = nullptr;
+    try {
+        PlatformAllocationPoint();
+        created = new Device(this, window, wanted);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     // The caller sees the values the device filled in, as on Windows.
     *parameters = wanted;
     *device = created;
@@ -613,11 +654,20 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
 
 }  // namespace d3d9
 
+int PlatformGraphicsObjectCount() {
+    std::lock_guard<std::mutex> guard(d3d9::LiveLock());
+    return static_cast<int>(d3d9::LiveObjects().size());
+}
+
 IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION && sdkVersion != 32) return nullptr;
     int width = 0, height = 0;
-    if (!PlatformDisplayMode(&width, &height)) return nullptr;
-    return new (std::nothrow) d3d9::Direct3D(static_cast<UINT>(width), static_cast<UINT>(height));
+    if (!PlatformDisplayMode(&width, &height) || PlatformAllocationFails()) return nullptr;
+    try {
+        return new d3d9::Direct3D(static_cast<UINT>(width), static_cast<UINT>(height));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 namespace {

@@ -50,6 +50,11 @@ struct AlphaFootprints {
     }
 };
 
+// The largest sides the device makes: textures, and plain surfaces and back
+// buffers.
+constexpr UINT kMaxTextureSide = 8192;
+constexpr UINT kMaxSurfaceSide = 16384;
+
 bool FormatSupported(D3DFORMAT format);
 bool FormatHasAlpha(D3DFORMAT format);
 
@@ -134,8 +139,6 @@ public:
 private:
     Device* device_;
     D3DFORMAT format_;
-    D3DPOOL pool_;
-    DWORD usage_;
     std::vector<PixelStore> levels_;
     std::vector<Surface*> surfaces_;
     unsigned version_ = 1;

@@ -30,6 +30,10 @@ QuadQueue::~QuadQueue() {
         ReleaseTextures(*chunk);
         delete chunk;
     }
+    if (open_) {
+        ReleaseTextures(*open_);
+        delete open_;
+    }
     for (Chunk* chunk : spare_) delete chunk;
 }
 
@@ -70,8 +74,11 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
             for (int band = first; band <= last; ++band) chunk.bands[static_cast<size_t>(band)].push_back(index);
         }
     } catch (...) {
-        // The quad is not drawn; its reference is given back with the chunk.
+        // The quad is not drawn: it leaves the chunk and the bands that took
+        // it, and the caller keeps its texture reference.
         if (chunk.quads.size() > index) chunk.quads.pop_back();
+        for (std::vector<uint16_t>& band : chunk.bands)
+            if (!band.empty() && band.back() == index) band.pop_back();
         return false;
     }
     if (chunk.quads.size() >= kChunkQuads) Publish();
@@ -81,10 +88,16 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
 void QuadQueue::Publish() {
     if (!open_) return;
     if (open_->quads.empty()) return;
-    {
+    try {
         std::lock_guard<std::mutex> hold(lock_);
         chunks_.push_back(open_);
         ++published_;
+    } catch (...) {
+        // No room to publish it: the chunk is drawn here and now, after
+        // everything published before it.
+        DrawAlone(open_);
+        open_ = nullptr;
+        return;
     }
     open_ = nullptr;
     StartHelpers();
@@ -104,6 +117,34 @@ void QuadQueue::Finish() {
         idle_.wait(hold, [this] { return CompletedLocked() == published_; });
     }
     Recycle();
+}
+
+void QuadQueue::DrawAlone(Chunk* chunk) {
+    while (DrawSomeBand()) {}
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        idle_.wait(hold, [this] { return CompletedLocked() == published_; });
+    }
+    Recycle();
+    PreparedQuad prepared;
+    for (int b = 0; b < bandCount_; ++b) {
+        const int rowFrom = b * kBandRows;
+        const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + kBandRows);
+        for (uint16_t index : chunk->bands[static_cast<size_t>(b)])
+            if (PrepareQuad(chunk->quads[index], static_cast<int>(target_.height), targetHasAlpha_, rowFrom, rowTo,
+                            &prepared))
+                DrawPreparedQuad(prepared, target_);
+    }
+    Keep(chunk);
+}
+
+void QuadQueue::Keep(Chunk* chunk) {
+    ReleaseTextures(*chunk);
+    try {
+        spare_.push_back(chunk);
+    } catch (...) {
+        delete chunk;
+    }
 }
 
 bool QuadQueue::Empty() const { return !open_ && chunks_.empty(); }
@@ -152,7 +193,10 @@ long QuadQueue::Completed() {
 bool QuadQueue::DrawSomeBand() {
     int chosen = -1;
     long from = 0, to = 0;
-    std::vector<Chunk*> work;
+    // A band takes at most this many chunks at a time, so that the list
+    // needs no memory of its own.
+    constexpr long kBatch = 64;
+    Chunk* work[kBatch];
     {
         std::lock_guard<std::mutex> hold(lock_);
         // The free band furthest behind.
@@ -165,13 +209,14 @@ bool QuadQueue::DrawSomeBand() {
         Band& band = bands_[static_cast<size_t>(chosen)];
         band.busy = true;
         from = band.done;
-        to = published_;
-        for (long c = from; c < to; ++c) work.push_back(chunks_[static_cast<size_t>(c - base_)]);
+        to = std::min(published_, from + kBatch);
+        for (long c = from; c < to; ++c) work[c - from] = chunks_[static_cast<size_t>(c - base_)];
     }
     const int rowFrom = chosen * kBandRows;
     const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + kBandRows);
     PreparedQuad prepared;
-    for (Chunk* chunk : work) {
+    for (long c = 0; c < to - from; ++c) {
+        const Chunk* chunk = work[c];
         for (uint16_t index : chunk->bands[static_cast<size_t>(chosen)]) {
             if (PrepareQuad(chunk->quads[index], static_cast<int>(target_.height),
                             targetHasAlpha_, rowFrom, rowTo, &prepared)) {
@@ -190,23 +235,17 @@ bool QuadQueue::DrawSomeBand() {
 }
 
 void QuadQueue::Recycle() {
-    std::vector<Chunk*> finished;
-    {
-        std::lock_guard<std::mutex> hold(lock_);
-        const long completed = CompletedLocked();
-        while (base_ < completed) {
-            finished.push_back(chunks_.front());
+    // One chunk at a time, so that nothing is allocated on the way.
+    for (;;) {
+        Chunk* chunk = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (base_ >= CompletedLocked()) return;
+            chunk = chunks_.front();
             chunks_.pop_front();
             ++base_;
         }
-    }
-    for (Chunk* chunk : finished) {
-        ReleaseTextures(*chunk);
-        try {
-            spare_.push_back(chunk);
-        } catch (...) {
-            delete chunk;
-        }
+        Keep(chunk);
     }
 }
 

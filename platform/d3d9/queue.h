@@ -55,6 +55,11 @@ private:
     bool DrawSomeBand();
     // Gives back the chunks that every band has drawn: the calling thread's.
     void Recycle();
+    // Draws a chunk on the calling thread once every published chunk is
+    // drawn, and keeps it for reuse.
+    void DrawAlone(Chunk* chunk);
+    // Gives back a drawn chunk's references and keeps it for reuse.
+    void Keep(Chunk* chunk);
     static void ReleaseTextures(Chunk& chunk);
 
     PixelStore& target_;

@@ -7,6 +7,7 @@
 
 #include "d3d9/internal.h"
 #include "d3dx9/internal.h"
+#include "kernel32/faults.h"
 
 namespace d3dx9 {
 
@@ -177,8 +178,12 @@ public:
             quad.corners[k].u = pu[k];
             quad.corners[k].v = pv[k];
         }
+        try {
+            queue_.push_back(quad);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
         texture->AddRef();
-        queue_.push_back(quad);
         return D3D_OK;
     }
 
@@ -231,8 +236,14 @@ private:
 
 HRESULT CreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite) {
     if (!device || !sprite) return D3DERR_INVALIDCALL;
-    *sprite = new (std::nothrow) Sprite(device);
-    return *sprite ? D3D_OK : E_OUTOFMEMORY;
+    *sprite = nullptr;
+    if (PlatformAllocationFails()) return E_OUTOFMEMORY;
+    try {
+        *sprite = new Sprite(device);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return D3D_OK;
 }
 
 }  // namespace d3dx9

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include "kernel32/faults.h"
 #include "kernel32/modules.h"
 #include "mixer.h"
 #include "output.h"
@@ -82,6 +83,7 @@ public:
         voice_.frameBytes = format.nBlockAlign;
         voice_.frames = bytes / format.nBlockAlign;
         // New buffers hold silence.
+        PlatformAllocationPoint();
         voice_.data.assign(bytes, format.wBitsPerSample == 8 ? 0x80 : 0);
         std::lock_guard<std::mutex> guard(mixer_->Lock());
         mixer_->Add(&voice_);
@@ -266,8 +268,14 @@ public:
         WAVEFORMATEX format;
         std::memcpy(&format, description->lpwfxFormat, sizeof(format));
         if (!PlayableFormat(format)) return DSERR_BADFORMAT;
-        Buffer* made = new (std::nothrow) Buffer(mixer_, format, bytes, description->dwFlags);
-        if (made == nullptr) return DSERR_OUTOFMEMORY;
+        // The samples' memory is allocated here; running out of it is an
+        // error result, never an exception.
+        Buffer* made = nullptr;
+        try {
+            made = new Buffer(mixer_, format, bytes, description->dwFlags);
+        } catch (const std::bad_alloc&) {
+            return DSERR_OUTOFMEMORY;
+        }
         CountObjects(1, 0);
         *buffer = made;
         return DS_OK;
@@ -312,15 +320,21 @@ HRESULT WINAPI DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* directSound, LPU
         channels = controls.memoryChannels;
     }
     if (mode == OutputMode::None) return DSERR_NODRIVER;
+    if (PlatformAllocationFails()) return DSERR_OUTOFMEMORY;
     std::shared_ptr<Mixer> mixer;
     std::unique_ptr<Output> output;
-    if (mode == OutputMode::System) {
-        output = OpenSystemOutput(mixer);
-        if (output == nullptr) return DSERR_NODRIVER;
-    } else {
-        mixer = std::make_shared<Mixer>(rate, channels);
+    Device* made = nullptr;
+    try {
+        if (mode == OutputMode::System) {
+            output = OpenSystemOutput(mixer);
+            if (output == nullptr) return DSERR_NODRIVER;
+        } else {
+            mixer = std::make_shared<Mixer>(rate, channels);
+        }
+        made = new Device(mixer, std::move(output));
+    } catch (const std::bad_alloc&) {
+        return DSERR_OUTOFMEMORY;
     }
-    Device* made = new Device(mixer, std::move(output));
     CountObjects(0, 1);
     if (mode == OutputMode::Memory) {
         std::lock_guard<std::mutex> guard(controls.lock);

@@ -1,6 +1,7 @@
 #include "mixer.h"
 
 #include <algorithm>
+#include <new>
 
 namespace dsound {
 
@@ -77,7 +78,14 @@ void Mixer::Remove(Voice* voice) { voices_.erase(std::remove(voices_.begin(), vo
 void Mixer::Render(int16_t* out, uint32_t frames) {
     std::lock_guard<std::mutex> guard(lock_);
     const size_t samples = static_cast<size_t>(frames) * channels_;
-    if (sum_.size() < samples) sum_.resize(samples);
+    if (sum_.size() < samples) {
+        try {
+            sum_.resize(samples);
+        } catch (const std::bad_alloc&) {
+            std::fill(out, out + samples, int16_t{0});  // silence rather than an exception on the audio thread
+            return;
+        }
+    }
     std::fill(sum_.begin(), sum_.begin() + static_cast<std::ptrdiff_t>(samples), 0);
     for (Voice* voice : voices_) {
         if (!voice->playing || voice->frames == 0) continue;

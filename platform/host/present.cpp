@@ -5,15 +5,27 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "testing.h"
 
 bool PlatformDisplayMode(int* width, int* height) {
     host::Host* h = host::Current();
     return h != nullptr && h->DisplayMode(width, height);
 }
 
+namespace {
+
+void (*presentHook)(HWND, const void*, int, int, int) = nullptr;
+
+}  // namespace
+
+void PlatformOnPresent(void (*hook)(HWND window, const void* pixels, int width, int height, int pitch)) {
+    presentHook = hook;
+}
+
 bool PlatformPresent(HWND window, const void* pixels, int width, int height, int pitch) {
     user32::Window* w = user32::Find(window);
     if (w == nullptr || pixels == nullptr) return false;
+    if (presentHook != nullptr) presentHook(window, pixels, width, height, pitch);
     user32::Window* top = user32::TopLevelOf(w);
     if (!user32::VisibleChain(w)) return true;
     RECT client = user32::ClientInTopLevel(w);

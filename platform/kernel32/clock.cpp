@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<bool> virtualClockOn{false};
 std::atomic<DWORD> virtualClockNow{0};
+std::atomic<DWORD> virtualClockStep{0};  // added after every reading
 
 DWORD MonotonicMilliseconds() {
     timespec now{};
@@ -18,7 +19,9 @@ DWORD MonotonicMilliseconds() {
     return static_cast<DWORD>(ms);  // wraps modulo 2^32 like the real tick count
 }
 
-DWORD Now() { return virtualClockOn.load() ? virtualClockNow.load() : MonotonicMilliseconds(); }
+DWORD Now() {
+    return virtualClockOn.load() ? virtualClockNow.fetch_add(virtualClockStep.load()) : MonotonicMilliseconds();
+}
 
 }  // namespace
 
@@ -28,6 +31,7 @@ DWORD WINAPI timeGetTime(void) { return Now(); }
 
 void PlatformClockUseVirtual(DWORD start) {
     virtualClockNow.store(start);
+    virtualClockStep.store(0);
     virtualClockOn.store(true);
 }
 
@@ -35,6 +39,11 @@ void PlatformClockSet(DWORD now) { virtualClockNow.store(now); }
 
 void PlatformClockAdvance(DWORD milliseconds) { virtualClockNow.fetch_add(milliseconds); }
 
-void PlatformClockUseReal() { virtualClockOn.store(false); }
+void PlatformClockStepOnRead(DWORD milliseconds) { virtualClockStep.store(milliseconds); }
+
+void PlatformClockUseReal() {
+    virtualClockOn.store(false);
+    virtualClockStep.store(0);
+}
 
 bool PlatformClockIsVirtual() { return virtualClockOn.load(); }

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 
+#include "kernel32/faults.h"
+
 namespace {
 
 constexpr uint32_t HeapMagic = 0x50414548;   // "HEAP"
@@ -79,15 +81,17 @@ void Unlink(Heap* heap, Block* block) {
     if (block->next != nullptr) block->next->previous = block->previous;
 }
 
+// In static storage: never destroyed, and made without allocating.
 Heap* ProcessHeap() {
-    static Heap* heap = new Heap;
+    alignas(Heap) static unsigned char storage[sizeof(Heap)];
+    static Heap* heap = new (storage) Heap;
     return heap;
 }
 
 }  // namespace
 
 HANDLE WINAPI HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize) {
-    Heap* heap = new (std::nothrow) Heap;
+    Heap* heap = PlatformAllocationFails() ? nullptr : new (std::nothrow) Heap;
     if (heap == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -123,7 +127,7 @@ LPVOID WINAPI HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
         return nullptr;
     }
     HeapLock guard(heap);
-    if (!Fits(heap, bytes)) {
+    if (!Fits(heap, bytes) || PlatformAllocationFails()) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -151,6 +155,10 @@ LPVOID WINAPI HeapReAlloc(HANDLE handle, DWORD flags, LPVOID memory, SIZE_T byte
     Block* block = AsBlock(heap, memory);
     if (block == nullptr || bytes > SIZE_MAX / 2) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (PlatformAllocationFails()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     const SIZE_T oldSize = block->size;

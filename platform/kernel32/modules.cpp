@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,16 @@ struct Table {
     std::vector<Module*> modules;  // never freed: handles stay valid for the process
 };
 
-Table& RawTable() {
-    static Table* table = new Table;
-    return *table;
+// Objects that live as long as the process, in static storage: never
+// destroyed, and made without allocating.
+template <typename Object>
+Object& Lasting() {
+    alignas(Object) static unsigned char storage[sizeof(Object)];
+    static Object* object = new (storage) Object();
+    return *object;
 }
+
+Table& RawTable() { return Lasting<Table>(); }
 
 // The table, with the stand-in libraries registered before its first use.
 Table& TheTable() {
@@ -73,28 +80,42 @@ Module* FromHandle(Table& table, HMODULE handle) {
     return nullptr;
 }
 
-std::vector<void (*)()>& ExitHooks() {
-    static std::vector<void (*)()>* hooks = new std::vector<void (*)()>;
-    return *hooks;
-}
+std::vector<void (*)()>& ExitHooks() { return Lasting<std::vector<void (*)()>>(); }
 
 }  // namespace
 
 void PlatformModuleRegister(const char* fileName, const PlatformExport* exports, size_t count) {
     Table& table = RawTable();
     std::lock_guard<std::mutex> guard(table.lock);
-    const std::string name = LibraryName(fileName);
-    Module* module = Find(table, name);
-    if (module == nullptr) {
-        module = new Module;
-        module->fileName = name;
-        table.modules.push_back(module);
+    Module* made = nullptr;
+    Module* module = nullptr;
+    try {
+        const std::string name = LibraryName(fileName);
+        module = Find(table, name);
+        if (module == nullptr) {
+            made = new Module;
+            made->fileName = name;
+            table.modules.push_back(made);
+            module = made;
+            made = nullptr;
+        }
+        module->entries.clear();
+        for (size_t i = 0; i < count; ++i) module->entries.push_back({exports[i].name, exports[i].address, false});
+    } catch (const std::bad_alloc&) {
+        // Without memory the library is missing or has no entries: loading
+        // it, or looking its entries up, fails.
+        delete made;
+        if (module != nullptr) module->entries.clear();
     }
-    module->entries.clear();
-    for (size_t i = 0; i < count; ++i) module->entries.push_back({exports[i].name, exports[i].address, false});
 }
 
-void PlatformAtExit(void (*hook)()) { ExitHooks().push_back(hook); }
+void PlatformAtExit(void (*hook)()) {
+    try {
+        ExitHooks().push_back(hook);
+    } catch (const std::bad_alloc&) {
+        // The hook does not run at exit.
+    }
+}
 
 void PlatformRunExitHooks() {
     std::vector<void (*)()>& hooks = ExitHooks();
@@ -112,7 +133,13 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
     }
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
-    Module* module = Find(table, LibraryName(fileName));
+    Module* module = nullptr;
+    try {
+        module = Find(table, LibraryName(fileName));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (module == nullptr || module->withdrawn) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -158,7 +185,12 @@ BOOL WINAPI FreeLibrary(HMODULE handle) {
 HMODULE PlatformLoadedModule(const char* fileName) {
     Table& table = TheTable();
     std::lock_guard<std::mutex> guard(table.lock);
-    Module* module = Find(table, LibraryName(fileName));
+    Module* module = nullptr;
+    try {
+        module = Find(table, LibraryName(fileName));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     if (module == nullptr || module->loadCount == 0) return nullptr;
     return reinterpret_cast<HMODULE>(module);
 }

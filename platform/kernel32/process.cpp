@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "modules.h"
@@ -54,8 +55,16 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
 }
 
 LPSTR WINAPI GetCommandLineA(void) {
-    static std::string* line = new std::string(BuildCommandLine());
-    return &(*line)[0];
+    // Made once; without memory for it the command line reads as empty.
+    static char empty[1] = "";
+    static std::string* line = []() -> std::string* {
+        try {
+            return new std::string(BuildCommandLine());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }();
+    return line != nullptr ? &(*line)[0] : empty;
 }
 
 DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(syscall(SYS_gettid)); }

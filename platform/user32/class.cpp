@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "user32/internal.h"
 
@@ -61,20 +62,24 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
             SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
-    auto c = std::make_unique<WindowClass>();
-    c->name = wc->lpszClassName;
-    c->style = wc->style;
-    c->proc = wc->lpfnWndProc;
-    c->classExtra = wc->cbClsExtra;
-    c->windowExtra = wc->cbWndExtra;
-    c->instance = instance;
-    c->icon = wc->hIcon;
-    c->cursor = wc->hCursor;
-    c->background = wc->hbrBackground;
-    c->atom = nextAtom++;
-    ATOM atom = c->atom;
-    Classes().push_back(std::move(c));
-    return atom;
+    try {
+        auto c = std::make_unique<WindowClass>();
+        c->name = wc->lpszClassName;
+        c->style = wc->style;
+        c->proc = wc->lpfnWndProc;
+        c->classExtra = wc->cbClsExtra;
+        c->windowExtra = wc->cbWndExtra;
+        c->instance = instance;
+        c->icon = wc->hIcon;
+        c->cursor = wc->hCursor;
+        c->background = wc->hbrBackground;
+        Classes().push_back(std::move(c));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    Classes().back()->atom = nextAtom++;
+    return Classes().back()->atom;
 }
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
@@ -100,15 +105,19 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
 namespace user32 {
 // Registers a class of the system itself (BUTTON, the message box).
 void RegisterSystemClass(const char* name, UINT style, WNDPROC proc, HBRUSH background) {
-    auto c = std::make_unique<WindowClass>();
-    c->name = name;
-    c->style = style;
-    c->proc = proc;
-    c->background = background;
-    c->cursor = LoadCursorA(nullptr, IDC_ARROW);
-    c->system = true;
-    c->atom = nextAtom++;
-    Classes().push_back(std::move(c));
+    try {
+        auto c = std::make_unique<WindowClass>();
+        c->name = name;
+        c->style = style;
+        c->proc = proc;
+        c->background = background;
+        c->cursor = LoadCursorA(nullptr, IDC_ARROW);
+        c->system = true;
+        c->atom = nextAtom++;
+        Classes().push_back(std::move(c));
+    } catch (const std::bad_alloc&) {
+        // Without memory the class is missing: creating its windows fails.
+    }
 }
 }  // namespace user32
 

@@ -2,12 +2,14 @@
 // characters of output; "l" means 32 bits as on Windows.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include <windows.h>
 
-int WINAPI wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
-    if (buffer == nullptr || format == nullptr) return 0;
+namespace {
+
+int Format(LPSTR buffer, LPCSTR format, va_list arguments) {
     std::string out;
     for (const char* p = format; *p && out.size() < 1024; ++p) {
         if (*p != '%') {
@@ -51,6 +53,18 @@ int WINAPI wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
     if (out.size() > 1024) out.resize(1024);
     std::memcpy(buffer, out.c_str(), out.size() + 1);
     return static_cast<int>(out.size());
+}
+
+}  // namespace
+
+int WINAPI wvsprintfA(LPSTR buffer, LPCSTR format, va_list arguments) {
+    if (buffer == nullptr || format == nullptr) return 0;
+    try {
+        return Format(buffer, format, arguments);
+    } catch (const std::bad_alloc&) {
+        buffer[0] = '\0';
+        return 0;
+    }
 }
 
 int WINAPIV wsprintfA(LPSTR buffer, LPCSTR format, ...) {

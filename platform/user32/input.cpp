@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <new>
 
 #include "host/host.h"
 #include "user32/internal.h"
@@ -151,9 +152,20 @@ bool DeliverKey(int virtualKey, bool down, MSG* out) {
 
 }  // namespace
 
-void InjectMouse(POINT screen, UINT message) { RawQueue().push_back(RawInput{true, message, screen, 0, false}); }
+// Input that finds no memory for its place in the queue is lost.
+void InjectMouse(POINT screen, UINT message) {
+    try {
+        RawQueue().push_back(RawInput{true, message, screen, 0, false});
+    } catch (const std::bad_alloc&) {
+    }
+}
 
-void InjectKey(int virtualKey, bool down) { RawQueue().push_back(RawInput{false, 0, POINT{0, 0}, virtualKey, down}); }
+void InjectKey(int virtualKey, bool down) {
+    try {
+        RawQueue().push_back(RawInput{false, 0, POINT{0, 0}, virtualKey, down});
+    } catch (const std::bad_alloc&) {
+    }
+}
 
 bool TakeInput(MSG* out) {
     auto& queue = RawQueue();

@@ -6,8 +6,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "host/host.h"
+#include "kernel32/faults.h"
 #include "user32/input.h"
 #include "user32/internal.h"
 
@@ -30,15 +32,18 @@ struct Queue {
 
 std::mutex queueLock;
 
-std::map<DWORD, Queue>& Queues() {
-    static auto* queues = new std::map<DWORD, Queue>();
-    return *queues;
+// Objects that live as long as the process, in static storage: never
+// destroyed, and made without allocating.
+template <typename Object>
+Object& Lasting() {
+    alignas(Object) static unsigned char storage[sizeof(Object)];
+    static Object* object = new (storage) Object();
+    return *object;
 }
 
-std::vector<Timer>& Timers() {
-    static auto* timers = new std::vector<Timer>();
-    return *timers;
-}
+std::map<DWORD, Queue>& Queues() { return Lasting<std::map<DWORD, Queue>>(); }
+
+std::vector<Timer>& Timers() { return Lasting<std::vector<Timer>>(); }
 
 BYTE keyState[256];
 POINT cursor{0, 0};
@@ -116,6 +121,22 @@ BOOL WINAPI SetKeyboardState(LPBYTE state) {
     return TRUE;
 }
 
+namespace {
+
+// Queues a message; FALSE when there is no memory for it.
+BOOL Post(DWORD thread, const MSG& m) {
+    std::lock_guard<std::mutex> guard(queueLock);
+    try {
+        Queues()[thread].messages.push_back(m);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DWORD thread = GetCurrentThreadId();
     if (window) {
@@ -127,16 +148,12 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         thread = w->threadId;
     }
     MSG m{window, message, wParam, lParam, GetTickCount(), CursorPos()};
-    std::lock_guard<std::mutex> guard(queueLock);
-    Queues()[thread].messages.push_back(m);
-    return TRUE;
+    return Post(thread, m);
 }
 
 BOOL WINAPI PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG m{nullptr, message, wParam, lParam, GetTickCount(), CursorPos()};
-    std::lock_guard<std::mutex> guard(queueLock);
-    Queues()[threadId].messages.push_back(m);
-    return TRUE;
+    return Post(threadId, m);
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
@@ -160,8 +177,24 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return CallWindowProcA(w->proc, window, message, wParam, lParam);
 }
 
+namespace {
+
+BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove);
+
+}  // namespace
+
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
     if (msg == nullptr) return FALSE;
+    try {
+        return Peek(msg, window, low, high, remove);
+    } catch (const std::bad_alloc&) {
+        return FALSE;  // the thread's queue could not be made: nothing in it
+    }
+}
+
+namespace {
+
+BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
     if (host::Host* h = host::Current()) h->Pump();
     const DWORD thread = GetCurrentThreadId();
     {
@@ -214,6 +247,8 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT low, UINT high, UINT remov
     }
     return FALSE;
 }
+
+}  // namespace
 
 namespace user32 {
 // How long until the next timer is due, for a loop that waits; at most `cap`.
@@ -276,8 +311,14 @@ HACCEL WINAPI CreateAcceleratorTableA(LPACCEL accelerators, int count) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto* table = new Accelerators();
-    table->entries.assign(accelerators, accelerators + count);
+    Accelerators* table = PlatformAllocationFails() ? nullptr : new (std::nothrow) Accelerators();
+    try {
+        if (table != nullptr) table->entries.assign(accelerators, accelerators + count);
+    } catch (const std::bad_alloc&) {
+        delete table;
+        table = nullptr;
+    }
+    if (table == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return reinterpret_cast<HACCEL>(table);
 }
 
@@ -326,7 +367,11 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) 
             t.due = NowMs() + elapse;
             return window ? 1 : id;
         }
-    timers.push_back(Timer{window, id, elapse, proc, NowMs() + elapse});
+    try {
+        timers.push_back(Timer{window, id, elapse, proc, NowMs() + elapse});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return window ? 1 : id;
 }
 
@@ -344,11 +389,19 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
     switch (message) {
         case WM_NCCREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-            if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+            try {
+                if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+            } catch (const std::bad_alloc&) {
+                return FALSE;  // the creation fails
+            }
             return TRUE;
         }
         case WM_SETTEXT:
-            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            try {
+                w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            } catch (const std::bad_alloc&) {
+                return FALSE;
+            }
             if (!w->parent)
                 if (host::Host* h = host::Current()) h->WindowChanged(w);
             return TRUE;

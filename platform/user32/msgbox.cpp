@@ -2,6 +2,7 @@
 // its own message loop; on stderr when there is no display at all.
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <sstream>
 
 #include "host/host.h"
@@ -72,9 +73,13 @@ int WINAPI MessageBoxA(HWND ownerHandle, LPCSTR text, LPCSTR caption, UINT type)
     }
     BoxState state;
     state.type = type;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) state.lines.push_back(line);
-    if (state.lines.empty()) state.lines.push_back("");
+    try {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) state.lines.push_back(line);
+        if (state.lines.empty()) state.lines.push_back("");
+    } catch (const std::bad_alloc&) {
+        return 0;  // no memory for the box
+    }
 
     int textWidth = 0;
     static Window measure;  // only for measuring; nothing is drawn into it

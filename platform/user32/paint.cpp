@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 
 #include "host/host.h"
 #include "user32/internal.h"
@@ -158,9 +159,20 @@ Font& GuiFont() {
     return font;
 }
 
+const Glyph& RenderGlyph(Font& font, unsigned char c);
+
 const Glyph& GlyphFor(Font& font, unsigned char c) {
     auto it = font.glyphs.find(c);
     if (it != font.glyphs.end()) return it->second;
+    try {
+        return RenderGlyph(font, c);
+    } catch (const std::bad_alloc&) {
+        static const Glyph blank;  // without memory the letter is left out
+        return blank;
+    }
+}
+
+const Glyph& RenderGlyph(Font& font, unsigned char c) {
     Glyph g;
     if (font.loaded && FT_Load_Char(font.face, c, FT_LOAD_RENDER) == 0) {
         FT_GlyphSlot slot = font.face->glyph;
@@ -213,14 +225,27 @@ void ResizeSurface(Window* window) {
     const RECT client = ClientRectOf(window);
     Surface& s = window->surface;
     if (s.width == client.right && s.height == client.bottom) return;
-    s.width = client.right;
-    s.height = client.bottom;
-    s.pixels.assign(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), SystemColour(COLOR_BTNFACE));
+    try {
+        s.pixels.assign(static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom),
+                        SystemColour(COLOR_BTNFACE));
+        s.width = client.right;
+        s.height = client.bottom;
+    } catch (const std::bad_alloc&) {
+        // Without memory for its pixels the window shows nothing.
+        s.pixels.clear();
+        s.width = 0;
+        s.height = 0;
+    }
 }
 
 void FillSurface(Window* window, const RECT& rect, uint32_t colour) {
     Window* top = TopLevelOf(window);
-    Clip clip = ClipFor(window);
+    Clip clip;
+    try {
+        clip = ClipFor(window);
+    } catch (const std::bad_alloc&) {
+        return;  // without memory for the clipping the fill is left out
+    }
     RECT r{rect.left + clip.origin.x, rect.top + clip.origin.y, rect.right + clip.origin.x, rect.bottom + clip.origin.y};
     Fill(top, clip, r, colour);
 }
@@ -279,7 +304,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
 }
 
 HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
-    return reinterpret_cast<HBRUSH>(new GdiObject{GdiKind::Brush, colour, false, false});
+    return reinterpret_cast<HBRUSH>(new (std::nothrow) GdiObject{GdiKind::Brush, colour, false, false});
 }
 
 DWORD WINAPI GetSysColor(int index) {
@@ -295,7 +320,7 @@ HBRUSH WINAPI GetSysColorBrush(int index) {
 
 HDC WINAPI GetDC(HWND window) {
     if (!Find(window)) return nullptr;
-    return reinterpret_cast<HDC>(new Dc{window});
+    return reinterpret_cast<HDC>(new (std::nothrow) Dc{window});
 }
 
 int WINAPI ReleaseDC(HWND window, HDC dc) {
@@ -310,7 +335,9 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
     Window* w = Find(window);
     if (w == nullptr || paint == nullptr) return nullptr;
     std::memset(paint, 0, sizeof *paint);
-    HDC dc = reinterpret_cast<HDC>(new Dc{window});
+    // Without memory for the device context the window is still validated;
+    // drawing through a null context does nothing.
+    HDC dc = reinterpret_cast<HDC>(new (std::nothrow) Dc{window});
     paint->hdc = dc;
     GetClientRect(window, &paint->rcPaint);
     const bool erase = w->needsErase;

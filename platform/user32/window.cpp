@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 
 #include "host/host.h"
+#include "kernel32/faults.h"
 #include "user32/internal.h"
 
 namespace user32 {
@@ -45,15 +48,21 @@ void NotifyParents(Window* window, UINT event) {
 
 void SendDestroy(Window* window) {
     Send(window, WM_DESTROY, 0, 0);
-    std::vector<Window*> children = window->children;
+    std::vector<Window*> children;
+    try {
+        children = window->children;
+    } catch (const std::bad_alloc&) {
+        // Without memory for the list the children are walked in place.
+        for (size_t i = 0; i < window->children.size(); ++i) SendDestroy(window->children[i]);
+        return;
+    }
     for (Window* child : children)
         if (Find(child->handle)) SendDestroy(child);
 }
 
 void FreeTree(Window* window) {
-    std::vector<Window*> children = window->children;
-    for (Window* child : children)
-        if (Find(child->handle)) FreeTree(child);
+    // Each child leaves the list as it is freed.
+    while (!window->children.empty()) FreeTree(window->children.front());
     SendMessageA(window->handle, WM_NCDESTROY, 0, 0);
     if (window->parent == nullptr)
         if (host::Host* h = host::Current()) h->WindowDestroyed(window);
@@ -132,7 +141,13 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
             return nullptr;
         }
     }
-    auto* w = new Window();
+    // The window object and its places in the handle table and the window
+    // tree; memory that runs out here fails the creation.
+    Window* w = PlatformAllocationFails() ? nullptr : new (std::nothrow) Window();
+    if (w == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     w->handle = reinterpret_cast<HWND>(nextHandle);
     nextHandle += 4;
     w->windowClass = c;
@@ -166,11 +181,19 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     w->needSize = overlapped;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     FrameFor(w->style, w->exStyle, &w->border);
-    Handles()[reinterpret_cast<uintptr_t>(w->handle)] = w;
-    if (parent)
-        parent->children.push_back(w);  // a new child goes to the bottom of the z-order
-    else
-        TopLevels().insert(TopLevels().begin(), w);
+    try {
+        Handles()[reinterpret_cast<uintptr_t>(w->handle)] = w;
+        if (parent)
+            parent->children.push_back(w);  // a new child goes to the bottom of the z-order
+        else
+            TopLevels().insert(TopLevels().begin(), w);
+    } catch (const std::bad_alloc&) {
+        Handles().erase(reinterpret_cast<uintptr_t>(w->handle));
+        c->windows--;
+        delete w;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (!parent) ResizeSurface(w);
     HWND handle = w->handle;
 
@@ -216,8 +239,21 @@ BOOL WINAPI DestroyWindow(HWND handle) {
     if (!Find(handle) || w->destroying) return TRUE;
     // Owned windows go first.
     std::vector<HWND> owned;
-    for (Window* top : TopLevels())
-        if (top->owner == w) owned.push_back(top->handle);
+    try {
+        for (Window* top : TopLevels())
+            if (top->owner == w) owned.push_back(top->handle);
+    } catch (const std::bad_alloc&) {
+        // Without memory for the list: one at a time, while they go.
+        for (bool more = true; more;) {
+            more = false;
+            for (Window* top : TopLevels())
+                if (top->owner == w && !top->destroying) {
+                    const HWND one = top->handle;
+                    more = DestroyWindow(one) && !Find(one);
+                    break;
+                }
+        }
+    }
     for (HWND o : owned) DestroyWindow(o);
     if (!Find(handle)) return TRUE;
     if (w->style & WS_VISIBLE)

@@ -195,6 +195,29 @@ TEST_F(StartUpTest, EndRoutineGivesBackEveryLayer) {
 }
 
 #ifndef _WIN32
+// The first turn on a clock that has run for more than a second, each reading
+// 5 ms after the one before: the frame measures 10 ms, which gives a rate of
+// 100 (2 frames per second), and the title is set before the turn counts
+// itself, so it still shows no frame counted.
+TEST_F(StartUpTest, FirstTitleComesBeforeTheFirstCount) {
+    ASSERT_TRUE(StartUp(GetModuleHandleA(nullptr)));
+    PlatformClockUseVirtual(5000000);
+    PlatformClockStepOnRead(5);
+    FrameTurn();
+    PlatformClockUseReal();
+    EXPECT_EQ(TitleOf(WindowHandle(0)), "fps: 2 - 0");
+    EXPECT_EQ(FrameLoop.FramesLastSecond, 1) << "the first window closed in the same turn";
+}
+
+// Start-up that cannot make the ground image ends the program without a
+// frame: nothing would cover the surface.
+TEST_F(StartUpTest, WithoutTheGroundImageStartUpDoesNotFinish) {
+    ASSERT_TRUE(PlatformModuleWithdrawEntry("D3DX9_27.dll", "D3DXLoadSurfaceFromFileInMemory"));
+    EXPECT_FALSE(StartUp(GetModuleHandleA(nullptr)));
+    EXPECT_EQ(GroundImage, nullptr);
+    EXPECT_NE(WindowHandle(0), nullptr) << "the window was made; shutdown closes it";
+}
+
 // Without the D3DX9 library: the error box, then nothing else starts.
 struct ErrorBox {
     bool seen;

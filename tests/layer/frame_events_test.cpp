@@ -99,6 +99,30 @@ TEST_F(FrameEvents, ToggleFlipsContinuousModeOnEachClick) {
     EXPECT_EQ(ParticleCount(), 0u) << "the toggle itself starts nothing";
 }
 
+// The explosion point is drawn y first, then x.
+TEST_F(FrameEvents, ExplosionPointDrawsYBeforeX) {
+    RandomStart(31337);
+    const int32_t y = RandomInt(600);
+    const int32_t x = RandomInt(600);
+    ASSERT_NE(x, y) << "a seed whose two draws differ";
+    RandomStart(31337);
+    ExplosionStep();
+    ASSERT_EQ(ParticleCount(), 56u);
+    const ParticleBody& scorch = ParticleOf(ParticleList.header->first)->body;  // the recipe's first particle
+    EXPECT_EQ(scorch.x, static_cast<float>(x));
+    EXPECT_EQ(scorch.y, static_cast<float>(y));
+}
+
+// In continuous mode the turn's explosion comes before its event drain: a
+// "Delete all Particle" waiting in the queue takes it away with the rest.
+TEST_F(FrameEvents, ContinuousExplosionComesBeforeTheDrain) {
+    FrameLoop.ContinuousMode = 1;
+    Click(GadgetDeleteAll);
+    FrameTurn();
+    EXPECT_EQ(SoundCopyIndex, 65) << "the turn's explosion";
+    EXPECT_EQ(ParticleCount(), 0u);
+}
+
 // The program's 64 copies of the explosion sound: explosion n plays copy
 // n mod 64 from its start, so the 65th restarts copy 0 and leaves the others
 // where they are.

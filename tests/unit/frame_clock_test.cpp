@@ -37,6 +37,16 @@ TEST_F(FrameClock, ZeroMillisecondFrameLeavesTheRate) {
     EXPECT_EQ(FrameLoop.SmoothedRate, 50);
 }
 
+// The second reading is taken afresh: with the clock moving 5 ms per
+// reading, elapsed is 5 and elapsed2 10, which gives 1000 / 10.
+TEST_F(FrameClock, SecondReadingIsTakenAgain) {
+    PlatformClockStepOnRead(5);
+    FrameLoop.FrameStart = timeGetTime();
+    FrameRateUpdate();
+    PlatformClockStepOnRead(0);
+    EXPECT_EQ(FrameLoop.SmoothedRate, 100);
+}
+
 TEST_F(FrameClock, FirstFrameOverOneSecondAddsNothing) {
     Frame(1001);
     EXPECT_EQ(FrameLoop.SmoothedRate, 0);

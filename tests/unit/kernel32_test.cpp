@@ -24,6 +24,28 @@ TEST(Heap, ZeroMemoryAndDestroyGivesBackEveryBlock) {
     EXPECT_TRUE(HeapDestroy(heap));  // the sanitizer build reports any block left behind
 }
 
+// Allocation point n fails once, as if memory had run out; the count goes
+// on past it, and 0 fails none.
+TEST(Heap, AllocationPointFailsOnce) {
+    HANDLE heap = HeapCreate(0, 0, 0);
+    ASSERT_NE(heap, nullptr);
+    PlatformAllocationFailAt(3);
+    void* blocks[5];
+    for (void*& block : blocks) block = HeapAlloc(heap, 0, 8);
+    EXPECT_EQ(PlatformAllocationCount(), 5u);
+    PlatformAllocationFailAt(0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(blocks[i] == nullptr, i == 2) << i;
+    EXPECT_EQ(PlatformHeapBlockCount(heap), 4u);
+    PlatformAllocationFailAt(1);
+    void* grown = HeapReAlloc(heap, 0, blocks[0], 4096);
+    EXPECT_EQ(grown, nullptr);
+    EXPECT_EQ(HeapSize(heap, 0, blocks[0]), 8u) << "the block stays as it was";
+    PlatformAllocationFailAt(1);
+    EXPECT_EQ(HeapCreate(0, 0, 0), nullptr);
+    PlatformAllocationFailAt(0);
+    HeapDestroy(heap);
+}
+
 TEST(Heap, FreeGivesOneBlockBack) {
     HANDLE heap = HeapCreate(0, 0, 0);
     void* a = HeapAlloc(heap, 0, 10);
