@@ -312,7 +312,7 @@ SpanChoice MakeChoice(bool generalOnly, SimdLevel limit) {
 }
 
 SpanChoice& Choice() {
-    static SpanChoice choice = MakeChoice(false, SimdLevel::Avx2);
+    static SpanChoice choice = MakeChoice(false, SimdLevel::Avx512);
     return choice;
 }
 
