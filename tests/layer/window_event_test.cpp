@@ -12,6 +12,17 @@ protected:
         window = OpenDemoLayout();
         SetForegroundWindow(window);
         SetActiveWindow(window);
+        // Under Wine the focus and activation that the X server gives the new
+        // window arrive a little later; they are let in before the test's own
+        // messages, so that a late focus change cannot take a button's mouse
+        // capture away in the middle of a click. The stand-in gives them at
+        // once.
+#ifdef _WIN32
+        for (int i = 0; i < 20; ++i) {
+            Drain();
+            Sleep(10);
+        }
+#endif
         Drain();
     }
     HWND window = nullptr;
