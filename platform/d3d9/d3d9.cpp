@@ -333,7 +333,12 @@ Device::Device(Direct3D* direct3d, HWND window, const D3DPRESENT_PARAMETERS& par
     backBuffer_ = new Surface(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                               parameters.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable, this,
                               nullptr);
-    queue_ = new QuadQueue(backBuffer_->RawStore(), FormatHasAlpha(parameters.BackBufferFormat));
+    try {
+        queue_ = new QuadQueue(backBuffer_->RawStore(), FormatHasAlpha(parameters.BackBufferFormat));
+    } catch (const std::bad_alloc&) {
+        delete backBuffer_;  // the creation fails, and leaves nothing behind
+        throw;
+    }
     direct3d_->AddRef();
 }
 

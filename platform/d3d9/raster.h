@@ -2,7 +2,8 @@
 // band of rows it touches (setup.cpp): its corners in fixed point, its edges
 // as exact integer walks from row to row, its texture coordinates as 16.16
 // plane equations, the mip level and the span loop for its states. Its rows
-// are then drawn span by span (spans.cpp, spans_avx2.cpp).
+// are then drawn span by span (spans.cpp), or quad by quad by the loops for
+// AVX2 and AVX-512 (spans_avx2.cpp, spans_avx512.cpp).
 //
 // Conventions are Direct3D 9's: pixel (i, j) has its centre at (i, j); a
 // pixel belongs to the quad when its centre lies inside, with the top and
@@ -30,6 +31,11 @@ namespace d3d9 {
 struct Colour {
     int r, g, b, a;
 };
+
+RASTER_INLINE Colour Unpack(uint32_t p) {
+    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff),
+            static_cast<int>(p >> 24)};
+}
 
 RASTER_INLINE int Mul255(int a, int b) {
     int t = a * b + 128;
@@ -78,17 +84,25 @@ struct Sampler {
 
     RASTER_INLINE uint32_t Fetch(int x, int y) const { return level->Row(static_cast<UINT>(v(y)))[u(x)]; }
 
+    // The four texels of a bilinear sample at (s, t) and their weights.
+    struct Footprint {
+        const uint32_t *row0, *row1;
+        int x0, x1;
+        uint32_t fx, fy;
+    };
+    RASTER_INLINE Footprint FootprintAt(int32_t s, int32_t t) const {
+        const int32_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
+        const int x = s0 >> 16, y = t0 >> 16;
+        return {level->Row(static_cast<UINT>(v(y))), level->Row(static_cast<UINT>(v(y + 1))), u(x), u(x + 1),
+                static_cast<uint32_t>(s0 >> 8) & 0xff, static_cast<uint32_t>(t0 >> 8) & 0xff};
+    }
+
     template <bool Linear>
     RASTER_INLINE uint32_t Sample(int32_t s, int32_t t) const {
         uint32_t p;
         if (Linear) {
-            const int32_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
-            const int x = s0 >> 16, y = t0 >> 16;
-            const uint32_t fx = static_cast<uint32_t>(s0 >> 8) & 0xff, fy = static_cast<uint32_t>(t0 >> 8) & 0xff;
-            const uint32_t* row0 = level->Row(static_cast<UINT>(v(y)));
-            const uint32_t* row1 = level->Row(static_cast<UINT>(v(y + 1)));
-            const int x0 = u(x), x1 = u(x + 1);
-            p = Lerp(Lerp(row0[x0], row0[x1], fx), Lerp(row1[x0], row1[x1], fx), fy);
+            const Footprint f = FootprintAt(s, t);
+            p = Lerp(Lerp(f.row0[f.x0], f.row0[f.x1], f.fx), Lerp(f.row1[f.x0], f.row1[f.x1], f.fx), f.fy);
         } else {
             p = Fetch(s >> 16, t >> 16);
         }
@@ -100,15 +114,10 @@ struct Sampler {
     RASTER_INLINE int SampleAlpha(int32_t s, int32_t t) const {
         if (forceOpaque) return 255;
         if (!Linear) return static_cast<int>(Fetch(s >> 16, t >> 16) >> 24);
-        const int32_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
-        const int x = s0 >> 16, y = t0 >> 16;
-        const uint32_t fx = static_cast<uint32_t>(s0 >> 8) & 0xff, fy = static_cast<uint32_t>(t0 >> 8) & 0xff;
-        const uint32_t* row0 = level->Row(static_cast<UINT>(v(y)));
-        const uint32_t* row1 = level->Row(static_cast<UINT>(v(y + 1)));
-        const int x0 = u(x), x1 = u(x + 1);
-        const uint32_t top = LerpChannel(row0[x0] >> 24, row0[x1] >> 24, fx);
-        const uint32_t bottom = LerpChannel(row1[x0] >> 24, row1[x1] >> 24, fx);
-        return static_cast<int>(LerpChannel(top, bottom, fy));
+        const Footprint f = FootprintAt(s, t);
+        const uint32_t top = LerpChannel(f.row0[f.x0] >> 24, f.row0[f.x1] >> 24, f.fx);
+        const uint32_t bottom = LerpChannel(f.row1[f.x0] >> 24, f.row1[f.x1] >> 24, f.fx);
+        return static_cast<int>(LerpChannel(top, bottom, f.fy));
     }
 };
 
@@ -125,10 +134,6 @@ struct SpanParams {
     // every pixel of the quad.
     const AlphaFootprints* footprints = nullptr;
     bool footprintsCover = false;
-    // The steps of eight pixels from the first, for loops that take eight
-    // at once.
-    alignas(32) int32_t sLanes[8] = {};
-    alignas(32) int32_t tLanes[8] = {};
     int alphaScale = 255;  // the texel's alpha is multiplied by this
     bool alphaTest = false;
     DWORD alphaFunc = 0;
@@ -243,8 +248,9 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
 void DrawWithSpan(PreparedQuad& quad, PixelStore& target);
 inline void DrawPreparedQuad(PreparedQuad& quad, PixelStore& target) { quad.draw(quad, target); }
 
-// Span loops. Scalar ones for every state; for the sprite's looks, versions
-// for SSE2 and AVX2 as well, which give the same pixels.
+// Span loops. Scalar ones for every state, SSE2 for the smoke blend; for the
+// sprite's looks, loops over whole quads with AVX2 and AVX-512. All give the
+// same pixels.
 enum SpanKind { SpanReplace, SpanMultiply, SpanAddSquare, SpanDarkenBySourceAlpha, SpanOver, SpanKinds };
 enum class SimdLevel { Scalar, Sse2, Avx2, Avx512 };
 
@@ -252,9 +258,8 @@ enum class SimdLevel { Scalar, Sse2, Avx2, Avx512 };
 void GeneralSpan(uint32_t* row, int from, int to, int32_t s, int32_t t, int32_t ds, int32_t dt, const SpanParams& p);
 // The span loop of a kind for a SIMD level; null where that level has none.
 SpanFunction FastSpanFor(SpanKind kind, bool linear, SimdLevel level);
-SpanFunction Avx2SpanFor(SpanKind kind, bool linear);
-// A loop over a whole quad of a kind for AVX2, or null; it draws the pixels
-// of `span`.
+// A loop over a whole quad of a kind for AVX2 (AVX-512), or null; it draws
+// the pixels of the quad's `span`, and hands quads it does not take to it.
 QuadFunction Avx2QuadFor(SpanKind kind, bool linear);
 QuadFunction Avx512QuadFor(SpanKind kind, bool linear);
 

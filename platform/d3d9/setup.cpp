@@ -49,11 +49,6 @@ int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 // ceil(n / 256), for pixels from 1/256 pixels.
 int64_t CeilPixel(int64_t n) { return -((-n) >> 8); }
 
-void Unpack(uint32_t p, Colour* c) {
-    *c = {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff),
-          static_cast<int>(p >> 24)};
-}
-
 // The fast span's kind for the states, with the alpha scale it needs; false
 // when only the general per-pixel path computes them.
 bool ChooseFastKind(bool targetHasAlpha, bool useTexture, const RasterStates& st, const Colour& diffuse,
@@ -169,9 +164,9 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     p = SpanParams();
     p.states = &quad.states;
     p.targetHasAlpha = targetHasAlpha;
-    Unpack(quad.diffuse, &p.diffuse);
-    Unpack(st.textureFactor, &p.factor);
-    Unpack(st.blendFactor, &p.constant);
+    p.diffuse = Unpack(quad.diffuse);
+    p.factor = Unpack(st.textureFactor);
+    p.constant = Unpack(st.blendFactor);
     const Texture* texture = quad.texture;
     p.useTexture = texture != nullptr && texture->Levels() > 0;
     double scaleU = 0, scaleV = 0;
@@ -236,10 +231,6 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
             return low - 1 - kFootprintShift >= -65536.0 && high + 1 - kFootprintShift < 65536.0 * size;
         };
         p.footprintsCover = within(sLow, sHigh, p.footprints->width) && within(tLow, tHigh, p.footprints->height);
-    }
-    for (int k = 0; k < 8; ++k) {
-        p.sLanes[k] = static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(prepared->sx));
-        p.tLanes[k] = static_cast<int32_t>(static_cast<uint32_t>(k) * static_cast<uint32_t>(prepared->tx));
     }
 
     SpanKind kind;

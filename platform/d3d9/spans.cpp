@@ -1,7 +1,8 @@
 // Span loops: the general one, which computes every state the device knows
 // pixel by pixel, and fast ones for the states that sprites use, in scalar
-// code and, for the smoke blend, with SSE2. Every fast loop gives the pixels
-// of the general one.
+// code and, for the smoke blend, with SSE2; and the choice among them and the
+// whole-quad loops of spans_avx2.cpp and spans_avx512.cpp. Every fast loop
+// gives the pixels of the general one.
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -13,11 +14,6 @@
 namespace d3d9 {
 
 namespace {
-
-inline Colour Unpack(uint32_t p) {
-    return {static_cast<int>((p >> 16) & 0xff), static_cast<int>((p >> 8) & 0xff), static_cast<int>(p & 0xff),
-            static_cast<int>(p >> 24)};
-}
 
 inline uint32_t Pack(const Colour& c) {
     return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
@@ -374,9 +370,8 @@ void GeneralSpan(uint32_t* out, int from, int to, int32_t s, int32_t t, int32_t 
 SpanFunction FastSpanFor(SpanKind kind, bool linear, SimdLevel level) {
     switch (level) {
         case SimdLevel::Avx512:
-            return nullptr;  // whole quads only (Avx512QuadFor)
         case SimdLevel::Avx2:
-            return Avx2SpanFor(kind, linear);
+            return nullptr;  // whole quads only (Avx2QuadFor, Avx512QuadFor)
         case SimdLevel::Sse2:
             // Only the smoke blend has groups of pixels for SSE2.
             if (kind != SpanDarkenBySourceAlpha || !linear) return nullptr;

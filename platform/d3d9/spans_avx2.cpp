@@ -65,30 +65,6 @@ RASTER_INLINE void DarkenEight(uint32_t* out, __m256i s, __m256i t, const AlphaF
     }
 }
 
-void DarkenSpanAvx2(uint32_t* out, int from, int to, int32_t s, int32_t t, int32_t ds, int32_t dt,
-                    const SpanParams& p) {
-    if (p.alphaTest || !p.footprintsCover) {
-        static const SpanFunction other = FastSpanFor(SpanDarkenBySourceAlpha, true, SimdLevel::Scalar);
-        other(out, from, to, s, t, ds, dt, p);
-        return;
-    }
-    const AlphaFootprints& f = *p.footprints;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i sLanes = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sLanes)));
-    __m256i tLanes = _mm256_add_epi32(_mm256_set1_epi32(t), _mm256_load_si256(reinterpret_cast<const __m256i*>(p.tLanes)));
-    const __m256i sStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(ds)));
-    const __m256i tStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(dt)));
-    const __m256i scale = _mm256_set1_epi32(p.alphaScale);
-    const __m256i all = _mm256_set1_epi32(-1);
-    int i = from;
-    for (; i + 8 <= to; i += 8) {
-        DarkenEight<false>(out + i, sLanes, tLanes, f, scale, all);
-        sLanes = _mm256_add_epi32(sLanes, sStep);
-        tLanes = _mm256_add_epi32(tLanes, tStep);
-    }
-    if (i < to) DarkenEight<true>(out + i, sLanes, tLanes, f, scale, _mm256_cmpgt_epi32(_mm256_set1_epi32(to - i), lane));
-}
-
 // The smoke blend over a whole quad, its rows walked here.
 void DarkenQuadAvx2(PreparedQuad& quad, PixelStore& target) {
     const SpanParams& p = quad.params;
@@ -98,8 +74,8 @@ void DarkenQuadAvx2(PreparedQuad& quad, PixelStore& target) {
     }
     const AlphaFootprints& f = *p.footprints;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i sOffsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sLanes));
-    const __m256i tOffsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.tLanes));
+    const __m256i sOffsets = _mm256_mullo_epi32(lane, _mm256_set1_epi32(quad.sx));
+    const __m256i tOffsets = _mm256_mullo_epi32(lane, _mm256_set1_epi32(quad.tx));
     const __m256i sStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(quad.sx)));
     const __m256i tStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(quad.tx)));
     const __m256i scale = _mm256_set1_epi32(p.alphaScale);
@@ -191,8 +167,8 @@ void ColourQuadAvx2(PreparedQuad& quad, PixelStore& target) {
         return;
     }
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i sOffsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.sLanes));
-    const __m256i tOffsets = _mm256_load_si256(reinterpret_cast<const __m256i*>(p.tLanes));
+    const __m256i sOffsets = _mm256_mullo_epi32(lane, _mm256_set1_epi32(quad.sx));
+    const __m256i tOffsets = _mm256_mullo_epi32(lane, _mm256_set1_epi32(quad.tx));
     const __m256i sStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(quad.sx)));
     const __m256i tStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(quad.tx)));
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
@@ -225,11 +201,6 @@ void ColourQuadAvx2(PreparedQuad& quad, PixelStore& target) {
 }
 
 }  // namespace
-
-SpanFunction Avx2SpanFor(SpanKind kind, bool linear) {
-    if (kind == SpanDarkenBySourceAlpha && linear) return DarkenSpanAvx2;
-    return nullptr;
-}
 
 QuadFunction Avx2QuadFor(SpanKind kind, bool linear) {
     if (!linear) return nullptr;
