@@ -199,6 +199,11 @@ private:
 Host* CreateSdl() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The windows show the client pixels through the window system's own
+    // framebuffer. Left to itself SDL makes a hidden OpenGL window and context
+    // for every window surface it creates, only to ask the GL's vendor, which
+    // loads a whole GL driver and its threads into the process.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     // SDL's offscreen and dummy drivers show nothing: no display at all.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -28,8 +28,34 @@ cleanup() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
+# What the run leaves to find a failure's cause by: whether the program still
+# runs (and where its threads are), or how it ended, what it printed, and the
+# windows on the display.
+report() {
+    if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+        echo "demo_run: the program (pid $program_pid) still runs" >&2
+        if [ "$mode" = native ] && command -v gdb >/dev/null 2>&1; then
+            timeout 60 gdb -p "$program_pid" -batch -nx -ex "thread apply all bt 20" 2>&1 |
+                grep -E '^(Thread|#)' | head -n 120 >&2
+        fi
+    elif [ -n "$program_pid" ]; then
+        wait "$program_pid"
+        echo "demo_run: the program ended with exit code $?" >&2
+        program_pid=""
+    fi
+    for file in stdout.txt stderr.txt xvfb.log; do
+        [ -s "$work/$file" ] || continue
+        echo "demo_run: $file:" >&2
+        tail -n 40 "$work/$file" >&2
+    done
+    echo "demo_run: windows on ${DISPLAY:-no display}:" >&2
+    xdotool search --name '.*' 2>/dev/null | while read -r id; do
+        echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)'"
+    done | head -n 40 >&2
+}
 fail() {
     echo "demo_run: $*" >&2
+    report
     exit 1
 }
 
