@@ -27,6 +27,9 @@
 namespace d3d9 {
 
 #define RASTER_INLINE inline __attribute__((always_inline))
+// The same for a lambda, after its parameters: the row bodies of the quad
+// loops belong inside the row walk, not behind a call per row.
+#define RASTER_INLINE_LAMBDA __attribute__((always_inline))
 
 struct Colour {
     int r, g, b, a;
@@ -196,14 +199,20 @@ RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
         cuts[cutCount++] = quad.edges[k].firstRow;
         cuts[cutCount++] = quad.edges[k].endRow;
     }
-    std::sort(cuts, cuts + cutCount);
+    // At most ten values, nearly in order: an insertion sort.
+    for (int i = 1; i < cutCount; ++i) {
+        const int value = cuts[i];
+        int j = i;
+        for (; j > 0 && cuts[j - 1] > value; --j) cuts[j] = cuts[j - 1];
+        cuts[j] = value;
+    }
     uint32_t rowS = static_cast<uint32_t>(quad.s0) +
                     static_cast<uint32_t>(quad.rowStart - quad.anchorY) * static_cast<uint32_t>(quad.sy);
     uint32_t rowT = static_cast<uint32_t>(quad.t0) +
                     static_cast<uint32_t>(quad.rowStart - quad.anchorY) * static_cast<uint32_t>(quad.ty);
     const uint32_t sx = static_cast<uint32_t>(quad.sx), tx = static_cast<uint32_t>(quad.tx);
     const uint32_t sy = static_cast<uint32_t>(quad.sy), ty = static_cast<uint32_t>(quad.ty);
-    auto emit = [&](int j, int64_t left, int64_t right) {
+    auto emit = [&](int j, int64_t left, int64_t right) RASTER_INLINE_LAMBDA {
         const int from = static_cast<int>(std::max<int64_t>(0, left));
         const int to = static_cast<int>(std::min<int64_t>(width, right));
         if (from >= to) return;

@@ -80,7 +80,8 @@ void DarkenQuadAvx2(PreparedQuad& quad, PixelStore& target) {
     const __m256i tStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(quad.tx)));
     const __m256i scale = _mm256_set1_epi32(p.alphaScale);
     const __m256i all = _mm256_set1_epi32(-1);
-    WalkRows(quad, static_cast<int>(target.width), [&](int row, int from, int to, int32_t s, int32_t t) {
+    const int width = static_cast<int>(target.width);
+    WalkRows(quad, width, [&](int row, int from, int to, int32_t s, int32_t t) RASTER_INLINE_LAMBDA {
         uint32_t* out = target.Row(static_cast<UINT>(row));
         __m256i sLanes = _mm256_add_epi32(_mm256_set1_epi32(s), sOffsets);
         __m256i tLanes = _mm256_add_epi32(_mm256_set1_epi32(t), tOffsets);
@@ -173,7 +174,8 @@ void ColourQuadAvx2(PreparedQuad& quad, PixelStore& target) {
     const __m256i tStep = _mm256_set1_epi32(static_cast<int>(8u * static_cast<uint32_t>(quad.tx)));
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
     const __m256i rgb = _mm256_set1_epi32(0x00ffffff);
-    WalkRows(quad, static_cast<int>(target.width), [&](int row, int from, int to, int32_t s, int32_t t) {
+    const int width = static_cast<int>(target.width);
+    WalkRows(quad, width, [&](int row, int from, int to, int32_t s, int32_t t) RASTER_INLINE_LAMBDA {
         uint32_t* out = target.Row(static_cast<UINT>(row));
         __m256i sLanes = _mm256_add_epi32(_mm256_set1_epi32(s), sOffsets);
         __m256i tLanes = _mm256_add_epi32(_mm256_set1_epi32(t), tOffsets);

@@ -71,7 +71,8 @@ void DarkenQuadAvx512(PreparedQuad& quad, PixelStore& target) {
     const __m512i sStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.sx)));
     const __m512i tStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.tx)));
     const __m512i scale = _mm512_set1_epi32(p.alphaScale);
-    WalkRows(quad, static_cast<int>(target.width), [&](int row, int from, int to, int32_t s, int32_t t) {
+    const int width = static_cast<int>(target.width);
+    WalkRows(quad, width, [&](int row, int from, int to, int32_t s, int32_t t) RASTER_INLINE_LAMBDA {
         uint32_t* out = target.Row(static_cast<UINT>(row));
         __m512i sLanes = _mm512_add_epi32(_mm512_set1_epi32(s), sOffsets);
         __m512i tLanes = _mm512_add_epi32(_mm512_set1_epi32(t), tOffsets);
