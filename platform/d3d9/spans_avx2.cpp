@@ -39,8 +39,11 @@ RASTER_INLINE void DarkenEight(uint32_t* out, __m256i s, __m256i t, const AlphaF
     const __m256i alpha = _mm256_srli_epi32(
         _mm256_add_epi32(_mm256_madd_epi16(_mm256_or_si256(top, _mm256_slli_epi32(bottom, 16)), weightY), half), 8);
     // Mul255 by the alpha scale, then the factor 255 - alpha for the colour.
+    // (v + (v >> 8)) >> 8 is (v * 257) >> 16 for every v below 2^16: one
+    // multiply of the 16-bit halves (the high ones are 0) in place of three steps.
+    const __m256i by257 = _mm256_set1_epi16(257);
     const __m256i product = _mm256_add_epi32(_mm256_madd_epi16(alpha, alphaScale), half);
-    const __m256i sa = _mm256_srli_epi32(_mm256_add_epi32(product, _mm256_srli_epi32(product, 8)), 8);
+    const __m256i sa = _mm256_mulhi_epu16(product, by257);
     const __m256i factor = _mm256_sub_epi32(low8, sa);
     // Within each 128-bit half, as the byte unpacks below order the pixels.
     const __m256i factor16 = _mm256_packs_epi32(factor, factor);
@@ -50,10 +53,10 @@ RASTER_INLINE void DarkenEight(uint32_t* out, __m256i s, __m256i t, const AlphaF
     const __m256i destination = Tail ? _mm256_maskload_epi32(reinterpret_cast<const int*>(out), active)
                                      : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     const __m256i round = _mm256_set1_epi16(128);
-    __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(destination, zero), factorLow), round);
-    __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(destination, zero), factorHigh), round);
-    low = _mm256_srli_epi16(_mm256_add_epi16(low, _mm256_srli_epi16(low, 8)), 8);
-    high = _mm256_srli_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(high, 8)), 8);
+    const __m256i low = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(destination, zero), factorLow), round), by257);
+    const __m256i high = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(destination, zero), factorHigh), round), by257);
     const __m256i darkened =
         _mm256_or_si256(_mm256_packus_epi16(low, high), _mm256_set1_epi32(static_cast<int>(0xff000000u)));
     // A pixel whose alpha came out 0 keeps its value.
@@ -125,8 +128,10 @@ RASTER_INLINE __m256i MultiplyEight(__m256i a, __m256i b) {
     __m256i ag = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(a, 8), mask),
                                                      _mm256_and_si256(_mm256_srli_epi32(b, 8), mask)),
                                   round);
-    rb = _mm256_srli_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), 8);
-    ag = _mm256_srli_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), 8);
+    // (v + (v >> 8)) >> 8 as (v * 257) >> 16, as in DarkenEight.
+    const __m256i by257 = _mm256_set1_epi16(257);
+    rb = _mm256_mulhi_epu16(rb, by257);
+    ag = _mm256_mulhi_epu16(ag, by257);
     return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 

@@ -36,8 +36,11 @@ RASTER_INLINE void DarkenSixteen(uint32_t* out, __m512i s, __m512i t, const Alph
     const __m512i alpha = _mm512_srli_epi32(
         _mm512_add_epi32(_mm512_madd_epi16(_mm512_or_si512(top, _mm512_slli_epi32(bottom, 16)), weightY), half), 8);
     // Mul255 by the alpha scale, then the factor 255 - alpha for the colour.
+    // (v + (v >> 8)) >> 8 is (v * 257) >> 16 for every v below 2^16: one
+    // multiply of the 16-bit halves (the high ones are 0) in place of three steps.
+    const __m512i by257 = _mm512_set1_epi16(257);
     const __m512i product = _mm512_add_epi32(_mm512_madd_epi16(alpha, alphaScale), half);
-    const __m512i sa = _mm512_srli_epi32(_mm512_add_epi32(product, _mm512_srli_epi32(product, 8)), 8);
+    const __m512i sa = _mm512_mulhi_epu16(product, by257);
     const __m512i factor = _mm512_sub_epi32(low8, sa);
     // Within each 128-bit quarter, as the byte unpacks below order the pixels.
     const __m512i factor16 = _mm512_packs_epi32(factor, factor);
@@ -46,10 +49,10 @@ RASTER_INLINE void DarkenSixteen(uint32_t* out, __m512i s, __m512i t, const Alph
     const __m512i factorHigh = _mm512_unpackhi_epi32(pairFactors, pairFactors);
     const __m512i destination = _mm512_maskz_loadu_epi32(active, out);
     const __m512i round = _mm512_set1_epi16(128);
-    __m512i low = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(destination, zero), factorLow), round);
-    __m512i high = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(destination, zero), factorHigh), round);
-    low = _mm512_srli_epi16(_mm512_add_epi16(low, _mm512_srli_epi16(low, 8)), 8);
-    high = _mm512_srli_epi16(_mm512_add_epi16(high, _mm512_srli_epi16(high, 8)), 8);
+    const __m512i low = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(destination, zero), factorLow), round), by257);
+    const __m512i high = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(destination, zero), factorHigh), round), by257);
     const __m512i darkened =
         _mm512_or_si512(_mm512_packus_epi16(low, high), _mm512_set1_epi32(static_cast<int>(0xff000000u)));
     // A pixel whose alpha came out 0 keeps its value.
