@@ -145,6 +145,23 @@ differs() {
     echo "$1 vs $2: $pixels pixels differ"
     [ "${pixels%.*}" -gt "$3" ]
 }
+same() {
+    ! differs "$1" "$2" 0
+}
+# Takes screenshot $1 again until the check that follows the number of
+# seconds $2 passes, or those seconds are over: on a loaded machine the
+# frame that shows what a click did may come late.
+shot_until() {
+    name=$1
+    deadline=$(($(date +%s) + $2))
+    shift 2
+    while :; do
+        shot "$name"
+        "$@" && return 0
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
 # The size of the recorded sound stream marks where in it a moment lies.
 stream_size() {
     stat -c %s "$sound" 2>/dev/null || echo 0
@@ -170,8 +187,7 @@ xdotool mousemove $((left + 100)) $((top + 590)) click 1   # Boom
 shot boom-early    # the fireballs, still burning
 sleep 0.3
 boom_after=$(stream_size)
-shot boom
-differs ground boom 500 || fail "Boom did not change the picture"
+shot_until boom 10 differs ground boom 500 || fail "Boom did not change the picture"
 sleep 4            # the explosion has run its course; its scorch mark stays
 shot scorch
 # The explosion's point is random and may lie at the edge or below the
@@ -187,21 +203,18 @@ click 300 on       # Booo...m: continuous mode on
 sleep 1
 shot continuous-1
 sleep 0.5
-shot continuous-2
-differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
+shot_until continuous-2 10 differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
 click 300 off      # and off again
 sleep 4
 click 500          # Delete all Particle
 sleep 0.5
-shot deleted
-differs ground deleted 0 && fail "after Delete all Particle the picture is not the ground alone"
+shot_until deleted 15 same ground deleted || fail "after Delete all Particle the picture is not the ground alone"
 
 xdotool key Tab    # focus to "Boom"
 sleep 0.2
 xdotool key space
 sleep 0.3
-shot space
-differs ground space 500 || fail "Tab then Space did not start an explosion"
+shot_until space 10 differs ground space 500 || fail "Tab then Space did not start an explosion"
 
 # The close box: what the window manager sends when it is clicked.
 python3 "$(dirname "$0")/x11_close.py" "$window" || fail "the close request could not be sent"
