@@ -191,13 +191,16 @@ shot_until boom 10 differs ground boom 500 || fail "Boom did not change the pict
 sleep 4            # the explosion has run its course; its scorch mark stays
 shot scorch
 # The explosion's point is random and may lie at the edge or below the
-# visible 580 rows, where its scorch mark hardly shows: then a second one.
-if ! differs ground scorch 200; then
+# visible 580 rows, where its scorch mark hardly shows (about one in thirteen
+# explosions): then more, up to four.
+extra=0
+while ! differs ground scorch 200; do
+    [ $extra -lt 4 ] || fail "no scorch mark stays after the explosions"
+    extra=$((extra + 1))
     click 100
     sleep 4
     shot scorch
-    differs ground scorch 200 || fail "no scorch mark stays after the explosions"
-fi
+done
 
 click 300 on       # Booo...m: continuous mode on
 sleep 1
