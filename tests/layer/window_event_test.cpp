@@ -1,6 +1,8 @@
 // The event queue: clicks, keys, focus movement, close requests, pending
 // events, gadgets in containers and the modal message box, driven through
 // posted input messages and SendMessageA.
+#include <algorithm>
+
 #include "window_support.h"
 
 namespace {
@@ -13,13 +15,14 @@ protected:
         SetForegroundWindow(window);
         SetActiveWindow(window);
         // Under Wine the focus and activation that the X server gives the new
-        // window arrive a little later; they are let in before the test's own
-        // messages, so that a late focus change cannot take a button's mouse
-        // capture away in the middle of a click. The stand-in gives them at
-        // once.
+        // window arrive a little later, and later still on a loaded machine;
+        // they are let in before the test's own messages (until the queue
+        // has stayed empty for 300 ms, at most 3 s), so that a late focus
+        // change cannot take a button's mouse capture away in the middle of
+        // a click. The stand-in gives them at once.
 #ifdef _WIN32
-        for (int i = 0; i < 20; ++i) {
-            Drain();
+        for (int quiet = 0, i = 0; quiet < 30 && i < 300; ++i) {
+            quiet = Drain().empty() ? quiet + 1 : 0;
             Sleep(10);
         }
 #endif
@@ -199,11 +202,17 @@ TEST_F(EventTest, GadgetInsideAContainerReportsThroughAPostedMessage) {
     ASSERT_EQ(GetParent(inner), container);
     Drain();
     PostClick(inner, 5, 5, 5, 5);
-    EXPECT_EQ(EventPoll(), WM_LBUTTONDOWN);
-    EXPECT_EQ(EventPoll(), WM_LBUTTONUP);  // the notification was posted, not delivered
-    std::vector<int32_t> rest = Drain();
-    ASSERT_FALSE(rest.empty());
-    EXPECT_EQ(Count(rest, EventKindGadget), 1);
+    // The notification was posted, not delivered: the release comes back
+    // from its own poll, the gadget event from a later one. (Wine may put
+    // messages of its own in between.)
+    const std::vector<int32_t> events = Drain();
+    const auto down = std::find(events.begin(), events.end(), WM_LBUTTONDOWN);
+    const auto up = std::find(events.begin(), events.end(), WM_LBUTTONUP);
+    const auto gadget = std::find(events.begin(), events.end(), EventKindGadget);
+    ASSERT_NE(gadget, events.end());
+    EXPECT_LT(down, up);
+    EXPECT_LT(up, gadget);
+    EXPECT_EQ(Count(events, EventKindGadget), 1);
     EXPECT_EQ(EventGadgetId(), 7);
 }
 
