@@ -138,11 +138,14 @@ public:
 
 private:
     Device* device_;
-    D3DFORMAT format_;
-    std::vector<PixelStore> levels_;
     std::vector<Surface*> surfaces_;
     unsigned version_ = 1;
     unsigned footprintVersion_ = 0;
+    // What the drawing threads read for every quad, on cache lines of its
+    // own: the reference count at the object's start changes with every
+    // queued quad on the main thread.
+    alignas(64) D3DFORMAT format_;
+    std::vector<PixelStore> levels_;
     std::vector<AlphaFootprints> footprints_[2];  // clamped, wrapped; per level
 };
 
