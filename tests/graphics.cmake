@@ -7,7 +7,7 @@ set(GRAPHICS_TEST_SOURCES
     layer/graphics_screen_test.cpp
     layer/graphics_draw_test.cpp)
 if(DEMO_WIN32)
-    demo_test(graphics_layer_tests SOURCES ${GRAPHICS_TEST_SOURCES} LIBS demo_draw LABEL layer
+    demo_test(graphics_layer_tests SOURCES ${GRAPHICS_TEST_SOURCES} LIBS demo_draw LABEL layer DESKTOP
         PARTS "GraphicsInitTest.*:Screen*:Cases/*" "GraphicsDrawTest.*" "Pairs/*:Kinds/*")
     # GraphicsInit with D3DX9 libraries disabled in Wine: the search goes on
     # to the next version, and fails when none is left.
@@ -52,7 +52,8 @@ const int ReferencePictureCount = static_cast<int>(sizeof ReferencePictures / si
 set(REFERENCE_TEST_SOURCES layer/graphics_reference_test.cpp layer/reference_scenes.cpp layer/graphics_files.cpp
     layer/graphics_support.cpp ${CMAKE_CURRENT_BINARY_DIR}/reference_index.cpp)
 if(DEMO_WIN32)
-    demo_test(graphics_reference_tests SOURCES ${REFERENCE_TEST_SOURCES} LIBS demo_draw demo_assets LABEL layer)
+    demo_test(graphics_reference_tests SOURCES ${REFERENCE_TEST_SOURCES} LIBS demo_draw demo_assets LABEL layer
+        DESKTOP)
     # The pictures were made with the GL's anisotropic filtering hidden from
     # Wine, as the tool explains; the comparison runs the same way.
     set_tests_properties(graphics_reference_tests PROPERTIES ENVIRONMENT

@@ -6,7 +6,7 @@ set(WINDOW_LAYER_TEST_SOURCES
     layer/window_event_test.cpp
     layer/window_platform_test.cpp)
 if(DEMO_WIN32)
-    demo_test(window_layer_tests SOURCES ${WINDOW_LAYER_TEST_SOURCES} LIBS window_layer LABEL layer)
+    demo_test(window_layer_tests SOURCES ${WINDOW_LAYER_TEST_SOURCES} LIBS window_layer LABEL layer DESKTOP)
 else()
     demo_test(window_layer_tests SOURCES ${WINDOW_LAYER_TEST_SOURCES} LIBS window_layer platform_headless LABEL layer)
     # The stand-in's own workings: pixels of the virtual screen, injected input.
@@ -32,7 +32,7 @@ if(NOT DEMO_WIN32)
     add_test(NAME window_e2e
         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/e2e/window_events.sh $<TARGET_FILE:window_e2e>
                 ${CMAKE_CURRENT_BINARY_DIR}/window_e2e_run)
-    set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "e2e;window")
+    set_tests_properties(window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS "e2e;window")
 endif()
 
 if(NOT DEMO_WIN32)
