@@ -14,18 +14,10 @@ protected:
         window = OpenDemoLayout();
         SetForegroundWindow(window);
         SetActiveWindow(window);
-        // Under Wine the focus and activation that the X server gives the new
-        // window arrive a little later, and later still on a loaded machine;
-        // they are let in before the test's own messages (until the queue
-        // has stayed empty for 300 ms, at most 3 s), so that a late focus
-        // change cannot take a button's mouse capture away in the middle of
-        // a click. The stand-in gives them at once.
-#ifdef _WIN32
-        for (int quiet = 0, i = 0; quiet < 30 && i < 300; ++i) {
-            quiet = Drain().empty() ? quiet + 1 : 0;
-            Sleep(10);
-        }
-#endif
+        // What creation and activation left behind is let in before the
+        // test's own messages, so that a late focus change cannot take a
+        // button's mouse capture away in the middle of a click.
+        SettleOn(window);
         Drain();
     }
     HWND window = nullptr;

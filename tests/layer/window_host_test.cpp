@@ -65,7 +65,7 @@ protected:
         WindowLayerTest::SetUp();
         window = OpenDemoLayout();
         SetForegroundWindow(window);
-        input::Settle();
+        SettleOn(window);
         Drain();
         layerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Watch)));
         seen.clear();
@@ -277,7 +277,7 @@ TEST_F(HostWindowTest, DoubleClicksForClassesThatAskForThem) {
                                      nullptr, wc.hInstance, nullptr);
         ASSERT_NE(plain, nullptr);
         SetForegroundWindow(plain);
-        input::Settle();
+        SettleOn(plain);
         Drain();
         input::Click(POINT{150, 150});
         input::Click(POINT{151, 150});

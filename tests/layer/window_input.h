@@ -29,6 +29,8 @@ void HostFocusAway(HWND topLevel);
 
 // Lets what was given arrive: the sent messages that it causes have been
 // handled when this returns; posted and input messages wait in the queue.
+// Changes of the host window have arrived when the call that makes them
+// returns.
 void Settle();
 
 }  // namespace input

@@ -16,6 +16,20 @@ bool UnderWine() {
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// Handles the messages sent to the thread, and what the X server has said
+// of the kinds in `mask` (Wine reads the X events of a kind while the thread
+// waits for messages of that kind), until `done` holds; false if it does not
+// within a minute. Posted and input messages stay in the queue.
+template <typename Condition>
+bool PumpUntil(DWORD mask, Condition done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 60000) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, mask);
+    }
+    return true;
+}
+
 // Runs a shell command on the X side and waits for it to end, handling the
 // messages sent meanwhile.
 bool RunUnix(const std::string& command) {
@@ -42,9 +56,8 @@ bool RunUnix(const std::string& command) {
     // For a Unix program Wine fills PROCESS_INFORMATION with no handles of
     // its own; closing what it holds would close one of the test's handles.
     if (!started) return false;
-    for (int i = 0; i < 500 && GetFileAttributesA(dosMarker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
-    const bool done = GetFileAttributesA(dosMarker.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool done =
+        PumpUntil(QS_SENDMESSAGE, [&] { return GetFileAttributesA(dosMarker.c_str()) != INVALID_FILE_ATTRIBUTES; });
     DeleteFileA(dosMarker.c_str());
     return done;
 }
@@ -103,22 +116,28 @@ void Key(int virtualKey, bool down) {
 void HostMinimize(HWND topLevel) { PostMessageA(topLevel, WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 void HostRestore(HWND topLevel) { PostMessageA(topLevel, WM_SYSCOMMAND, SC_RESTORE, 0); }
 
+// The X server has moved the window when xdotool ends; Wine has taken the
+// move in once the window stands there as Win32 reports it.
 void HostMove(HWND topLevel, POINT client) {
     WithXWindow(topLevel, "xdotool windowmove --sync $w " + std::to_string(client.x) + " " + std::to_string(client.y));
+    PumpUntil(QS_ALLINPUT, [&] {
+        POINT origin{0, 0};
+        ClientToScreen(topLevel, &origin);
+        return origin.x == client.x && origin.y == client.y;
+    });
 }
 
 // The X focus goes to the window first: only a window that has it loses it.
+// Wine has taken the loss in once the window is no longer the foreground one.
 void HostFocusAway(HWND topLevel) {
     WithXWindow(topLevel,
                 "xdotool windowfocus --sync $w; xdotool windowfocus $(xwininfo -root | awk '/Window id:/ {print $4}')");
+    PumpUntil(QS_ALLINPUT, [&] { return GetForegroundWindow() != topLevel; });
 }
 
-void Settle() {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < 300) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Sleep(5);
-    }
-}
+// SendInput has put its messages in the queue when it returns, and the
+// desktop's changes are waited for where they are made; what is left is
+// what has already come in.
+void Settle() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
 
 }  // namespace input

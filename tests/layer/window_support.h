@@ -42,6 +42,43 @@ protected:
         return events;
     }
 
+    // Lets what is under way arrive before a test gives input of its own:
+    // every message queued so far, and the activation of `window`. Under
+    // Wine the X server's answers to a new window come in while the thread
+    // reads its queue, later on a busy machine. A message posted to the
+    // window now comes back after everything posted before it; the
+    // activation is waited for as Win32 reports it. The stand-in has it all
+    // at once. Returns the events polled meanwhile; a minute without the
+    // activation fails the test.
+    static std::vector<int32_t> SettleOn(HWND window) {
+        const int32_t marker = WM_APP + 0x3FF;
+        PostMessageA(window, static_cast<UINT>(marker), 0, 0);
+        std::vector<int32_t> events;
+        bool markerBack = false;
+        const DWORD start = GetTickCount();
+        while (!markerBack || GetForegroundWindow() != window || GetActiveWindow() != window) {
+            const int32_t event = EventPoll();
+            if (event == marker) {
+                markerBack = true;
+            } else if (event != EventKindNone) {
+                events.push_back(event);
+            } else if (GetTickCount() - start > 60000) {
+                ADD_FAILURE() << "the window did not become the active one";
+                break;
+            } else {
+                WaitForMessages();
+            }
+        }
+        return events;
+    }
+
+    // Returns when a message or an answer of the X server may have come in.
+    static void WaitForMessages() {
+#ifdef _WIN32
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+#endif
+    }
+
     static int Count(const std::vector<int32_t>& events, int32_t code) {
         return static_cast<int>(std::count(events.begin(), events.end(), code));
     }
