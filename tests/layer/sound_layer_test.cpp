@@ -249,9 +249,12 @@ TEST_F(SoundLayerTest, PlayingRestartsFromTheFirstSample) {
     EXPECT_EQ(PlayCursor(0, &status), 0u);
     EXPECT_EQ(status, 0u) << "a new sound is stopped at its start";
     ASSERT_EQ(SoundPlay(0, 0), DS_OK);
-    LetPlay(300);
+    // A tenth of the sound played: far from its end, and far enough from
+    // its start that a restart shows.
+    const DWORD tenth = static_cast<DWORD>(image.size() / 10);
+    ASSERT_TRUE(PlayUntil([&] { return PlayCursor(0) >= tenth; }));
     const DWORD later = PlayCursor(0, &status);
-    EXPECT_GT(later, 0u);
+    EXPECT_GE(later, tenth);
     EXPECT_EQ(status, static_cast<DWORD>(DSBSTATUS_PLAYING));
     // Played again while it plays: cut off and started from its first sample.
     ASSERT_EQ(SoundPlay(0, 0), DS_OK);
@@ -266,7 +269,7 @@ TEST_F(SoundLayerTest, APlayedSoundStopsAtItsEndALoopedOneGoesOn) {
     ASSERT_NE(SoundCatch(0, image.data(), static_cast<uint32_t>(image.size())), nullptr);
     struct Case {
         uint32_t flags;
-        DWORD status;  // after playing well past the end
+        DWORD status;  // after playing past the end
     };
     for (const Case c : {Case{0, 0}, Case{1, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING},
                          Case{5, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING}, Case{0, 0}}) {
@@ -274,7 +277,19 @@ TEST_F(SoundLayerTest, APlayedSoundStopsAtItsEndALoopedOneGoesOn) {
         DWORD status = 0;
         PlayCursor(0, &status);
         EXPECT_NE(status & DSBSTATUS_PLAYING, 0u) << c.flags;
-        LetPlay(600);
+        // Past the end: a sound played once has stopped; a looped one has
+        // come round to its start again, its play cursor back behind where
+        // it was.
+        const bool looped = c.flags != 0;
+        DWORD last = 0;
+        const bool past = PlayUntil([&] {
+            DWORD now = 0;
+            const DWORD cursor = PlayCursor(0, &now);
+            const bool wrapped = cursor < last;
+            last = cursor;
+            return looped ? wrapped : (now & DSBSTATUS_PLAYING) == 0;
+        });
+        EXPECT_TRUE(past) << "flags " << c.flags;
         PlayCursor(0, &status);
         EXPECT_EQ(status, c.status) << "flags " << c.flags;
     }
@@ -285,10 +300,13 @@ TEST_F(SoundLayerTest, SixtyFourCopiesPlayAtOnce) {
     NEEDS_SOUND_DEVICE();
     const std::vector<uint8_t> image = DemoWave();
     for (int32_t n = 0; n < 64; ++n) ASSERT_NE(SoundCatch(n, image.data(), static_cast<uint32_t>(image.size())), nullptr);
-    for (int32_t n = 0; n < 64; ++n) {
-        ASSERT_EQ(SoundPlay(n, 0), DS_OK) << n;
-        LetPlay(2);
-    }
+    for (int32_t n = 0; n < 64; ++n) ASSERT_EQ(SoundPlay(n, 0), DS_OK) << n;
+    // Each has started to sound; none has come near its end of two seconds.
+    EXPECT_TRUE(PlayUntil([] {
+        for (int32_t n = 0; n < 64; ++n)
+            if (PlayCursor(n) == 0) return false;
+        return true;
+    }));
     for (int32_t n = 0; n < 64; ++n) {
         DWORD status = 0;
         PlayCursor(n, &status);

@@ -409,9 +409,10 @@ TEST(SoundSystemOutput, PlaysThroughSdlOrFailsWithoutAnOutput) {
     IDirectSoundBuffer* buffer = nullptr;
     ASSERT_EQ(device->CreateSoundBuffer(&description, &buffer, nullptr), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
-    // SDL's audio thread runs the mixer: the sound ends by itself.
+    // SDL's audio thread runs the mixer: the sound ends by itself (within a
+    // minute, however busy the machine).
     DWORD status = DSBSTATUS_PLAYING;
-    for (int i = 0; i < 500 && status != 0; ++i) {
+    for (int i = 0; i < 6000 && status != 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         buffer->GetStatus(&status);
     }

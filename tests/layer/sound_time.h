@@ -1,8 +1,11 @@
-// Lets the sound device play on for a while: under Wine it plays in its own
-// threads while the test waits; natively the test mixes the stand-in's
-// memory output for that long.
+// Lets the sound device play on until a condition holds: under Wine it plays
+// in its own threads while the test looks again and again; natively the
+// test mixes the stand-in's memory output a hundredth of a second at a time.
 #pragma once
 
 #include <windows.h>
 
-void LetPlay(DWORD milliseconds);
+#include <functional>
+
+// True once `done` holds; false if it does not within a minute of playing.
+bool PlayUntil(const std::function<bool()>& done);

@@ -4,8 +4,11 @@
 #include "testing.h"
 
 // The memory output of sound_memory_output.cpp: 22050 Hz, one channel.
-void LetPlay(DWORD milliseconds) {
-    const DWORD frames = milliseconds * 22050 / 1000;
-    std::vector<int16_t> samples(frames);
-    PlatformSoundRender(samples.data(), frames);
+bool PlayUntil(const std::function<bool()>& done) {
+    std::vector<int16_t> samples(22050 / 100);
+    for (int step = 0; step < 60 * 100; ++step) {
+        if (done()) return true;
+        PlatformSoundRender(samples.data(), static_cast<DWORD>(samples.size()));
+    }
+    return done();
 }

@@ -1,3 +1,10 @@
 #include "sound_time.h"
 
-void LetPlay(DWORD milliseconds) { Sleep(milliseconds); }
+bool PlayUntil(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 60000) return false;
+        Sleep(1);
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 #include <mmsystem.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -112,13 +113,22 @@ TEST(Clock, VirtualClockMovesOnlyWhenToldAndWraps) {
     EXPECT_FALSE(PlatformClockIsVirtual());
 }
 
+// The clock counts the milliseconds that the system's monotonic clock counts,
+// however long the sleep took on a busy machine.
 TEST(Clock, RealClockCountsMilliseconds) {
+    const auto before = std::chrono::steady_clock::now();
     const DWORD start = GetTickCount();
     usleep(50000);
     const DWORD elapsed = GetTickCount() - start;
+    const auto measured = std::chrono::steady_clock::now() - before;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(measured).count();
     EXPECT_GE(elapsed, 49u);
-    EXPECT_LT(elapsed, 5000u);
-    EXPECT_LE(static_cast<DWORD>(timeGetTime() - GetTickCount() + 1), 2u);
+    EXPECT_LE(static_cast<long long>(elapsed), ms + 1);
+    // timeGetTime reads the same clock: between two readings of GetTickCount.
+    const DWORD first = GetTickCount();
+    const DWORD multimedia = timeGetTime();
+    const DWORD last = GetTickCount();
+    EXPECT_LE(multimedia - first, last - first);
 }
 
 LONG_PTR EntryOne() { return 1; }
