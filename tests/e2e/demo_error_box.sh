@@ -28,25 +28,26 @@ fail() {
 
 wine "$program" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 program_pid=$!
+# The box, once it is shown on the screen (two minutes at the most).
 box=""
 i=0
-while [ -z "$box" ] && [ $i -lt 300 ]; do
-    box=$(xdotool search --name '^Error$' 2>/dev/null | head -n1)
+while [ -z "$box" ] && [ $i -lt 1200 ]; do
+    box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n1)
     [ -z "$box" ] && sleep 0.1
     i=$((i + 1))
 done
 [ -n "$box" ] || fail "no window titled 'Error' appeared"
-sleep 1
 import -window root "$work/error-box.png" 2>/dev/null
 # The demo's own window would have a frame-rate title or the empty title of
-# class WindowClass_0; neither may exist.
+# class WindowClass_0; neither may exist. The program shows the box before it
+# makes any window of its own, and makes none while the box is up.
 xdotool search --name '^fps: ' >/dev/null 2>&1 && fail "the demo's window opened"
 xdotool search --classname 'WindowClass_0' >/dev/null 2>&1 && fail "the demo's window class has a window"
 
 xdotool windowfocus "$box" 2>/dev/null
 xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
 i=0
-while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 200 ]; do sleep 0.1; i=$((i + 1)); done
+while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the box was closed"
 wait "$program_pid"
 status=$?

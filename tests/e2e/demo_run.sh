@@ -7,6 +7,8 @@
 # Usage: demo_run.sh WORK_DIR native PROGRAM
 #        demo_run.sh WORK_DIR wine PROGRAM WINE_STATE_DIR
 # Screenshots stay in WORK_DIR as the run's artefacts.
+# Every wait is for something to be seen: a window, a picture, a stretch of
+# the recorded sound; its time limit only turns a hang into a failure.
 set -u
 work=$1
 mode=$2
@@ -74,20 +76,27 @@ if [ "$mode" = wine ]; then
     HOME="$state/home" XDG_CONFIG_HOME="$state/home/.config" WINE_SOUND_FILE="$work/sound.fifo"
     export HOME XDG_CONFIG_HOME WINE_SOUND_FILE
     sound_format=""
+    # Wine's sound driver plays silence where its mixing thread was kept
+    # waiting; the check leaves those dropouts out.
+    check_options="--dropouts"
     launch="wine"
 else
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     i=0
-    while [ ! -s "$work/displayfd" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    while [ ! -s "$work/displayfd" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
     [ -s "$work/displayfd" ] || fail "Xvfb did not start"
     DISPLAY=":$(head -n1 "$work/displayfd")"
     sound="$work/sound.raw"
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$sound"
     export SDL_AUDIODRIVER SDL_DISKAUDIOFILE
     sound_format="--raw 44100 2"  # what the stand-in's mixer gives SDL
+    check_options=""              # SDL's disk driver writes every sample mixed
     launch=""
 fi
+stream_wait() {
+    python3 "$(dirname "$0")/stream_wait.py" "$sound" $sound_format "$@"
+}
 export DISPLAY
 unset WAYLAND_DISPLAY
 
@@ -98,13 +107,12 @@ program_pid=$!
 # The title reads "fps: N - M" once the frame rate is known.
 window=""
 i=0
-while [ -z "$window" ] && [ $i -lt 300 ]; do
+while [ -z "$window" ] && [ $i -lt 1200 ]; do
     window=$(xdotool search --name '^fps: [0-9]+ - [0-9]+$' 2>/dev/null | head -n1)
     [ -z "$window" ] && sleep 0.1
     i=$((i + 1))
 done
 [ -n "$window" ] || fail "no window titled 'fps: N - M' appeared"
-sleep 1
 title=$(xdotool getwindowname "$window")
 echo "$title" | grep -Eq '^fps: [0-9]+ - [0-9]+$' || fail "title '$title'"
 echo "title: $title"
@@ -114,14 +122,17 @@ left=$X
 top=$Y
 
 # The render surface, 600 by 580. Natively it is cut from a screenshot of the
-# whole screen. Wine draws a Direct3D child window into an X window of its own
-# that it redirects off the screen and keeps outside the program's window, so
-# there the surface is read from that window itself; it sits one pixel above
+# whole screen. Wine renders a Direct3D device into an X window of its own,
+# kept off the screen, and copies it into the top-level window at every
+# Present; Debian 12's Wine aims that copy at no X drawable when the device
+# window is a child window, as the container is (the README's Wine section,
+# tools/wine-surface-probe), so the program's window shows black there. The
+# surface is therefore read from Wine's own X window; it sits one pixel above
 # and left of the screen, which leaves 599 by 579 of it to read.
 surface=""
 if [ "$mode" = wine ]; then
     i=0
-    while [ -z "$surface" ] && [ $i -lt 50 ]; do
+    while [ -z "$surface" ] && [ $i -lt 600 ]; do
         surface=$(xwininfo -root -tree | awk '$0 ~ /\(has no name\): \(\)  600x580\+0\+0/ { print $1; exit }')
         [ -z "$surface" ] && sleep 0.1
         i=$((i + 1))
@@ -148,13 +159,13 @@ differs() {
 same() {
     ! differs "$1" "$2" 0
 }
-# Takes screenshot $1 again until the check that follows the number of
-# seconds $2 passes, or those seconds are over: on a loaded machine the
-# frame that shows what a click did may come late.
+# Takes screenshot $1 again until the check that follows passes, for at
+# most two minutes: on a loaded machine the frame that shows what a click did
+# may come late.
 shot_until() {
     name=$1
-    deadline=$(($(date +%s) + $2))
-    shift 2
+    deadline=$(($(date +%s) + 120))
+    shift
     while :; do
         shot "$name"
         "$@" && return 0
@@ -162,34 +173,60 @@ shot_until() {
         sleep 0.2
     done
 }
+# Screenshot $1 once the picture has stopped changing: the same in three
+# screenshots one after another (an explosion has run its course, and only
+# its scorch mark stays). For at most two minutes.
+shot_settled() {
+    deadline=$(($(date +%s) + 120))
+    shot "$1"
+    shot "$1-next"
+    unchanged=0
+    while [ $unchanged -lt 2 ]; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        if same "$1" "$1-next" >/dev/null; then
+            unchanged=$((unchanged + 1))
+        else
+            unchanged=0
+        fi
+        mv "$work/$1-next.png" "$work/$1.png"
+        shot "$1-next"
+    done
+    rm -f "$work/$1-next.png" "$work/$1-next-screen.png" "$work/$1-next-window.png"
+}
 # The size of the recorded sound stream marks where in it a moment lies.
 stream_size() {
     stat -c %s "$sound" 2>/dev/null || echo 0
 }
-# A click on the button at column $1; with a name $2, the stream's size right
-# before and right after it goes into the variables ${2}_before and ${2}_after.
+# A click on the button at column $1. With a name $2, the stream's size right
+# before the click goes into ${2}_before, and its size once sound is heard
+# after that point into ${2}_after.
 click() {
     mark_before=$(stream_size)
     xdotool mousemove $((left + $1)) $((top + 590)) click 1
-    sleep 0.3
-    mark_after=$(stream_size)
     if [ -n "${2:-}" ]; then
+        mark_after=$(stream_wait sound-after "$mark_before") || fail "no sound after the click on $2"
         eval "${2}_before=$mark_before ${2}_after=$mark_after"
     fi
 }
+# One bang lasts two seconds; the next sound starts once it and half a second
+# of silence after it have been recorded, as the check of one bang reads them.
+bang_over() {
+    stream_wait grown "$1" 2.6 >/dev/null || fail "the stream stopped growing"
+}
 
-shot ground
+# The first frames may not have reached the screen yet when the title shows:
+# the ground is taken once the picture stands still, and must then stay.
+shot_settled ground || fail "the ground alone changes from frame to frame"
 shot ground-again
 differs ground ground-again 0 && fail "the ground alone changes from frame to frame"
 
 boom_before=$(stream_size)
 xdotool mousemove $((left + 100)) $((top + 590)) click 1   # Boom
 shot boom-early    # the fireballs, still burning
-sleep 0.3
-boom_after=$(stream_size)
-shot_until boom 10 differs ground boom 500 || fail "Boom did not change the picture"
-sleep 4            # the explosion has run its course; its scorch mark stays
-shot scorch
+boom_after=$(stream_wait sound-after "$boom_before") || fail "no sound after the click on Boom"
+last_bang=$boom_after
+shot_until boom differs ground boom 500 || fail "Boom did not change the picture"
+shot_settled scorch || fail "the picture did not settle after the explosion"
 # The explosion's point is random and may lie at the edge or below the
 # visible 580 rows, where its scorch mark hardly shows (about one in thirteen
 # explosions): then more, up to four.
@@ -197,32 +234,30 @@ extra=0
 while ! differs ground scorch 200; do
     [ $extra -lt 4 ] || fail "no scorch mark stays after the explosions"
     extra=$((extra + 1))
-    click 100
-    sleep 4
-    shot scorch
+    bang_over "$last_bang"
+    click 100 extra
+    last_bang=$extra_after
+    shot_settled scorch || fail "the picture did not settle after the explosion"
 done
+bang_over "$last_bang"
 
 click 300 on       # Booo...m: continuous mode on
-sleep 1
+# A second and a half of it heard, and its picture changing.
+stream_wait grown "$on_after" 1.5 >/dev/null || fail "the stream stopped growing"
 shot continuous-1
-sleep 0.5
-shot_until continuous-2 10 differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
+shot_until continuous-2 differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
 click 300 off      # and off again
-sleep 4
 click 500          # Delete all Particle
-sleep 0.5
-shot_until deleted 15 same ground deleted || fail "after Delete all Particle the picture is not the ground alone"
+shot_until deleted same ground deleted || fail "after Delete all Particle the picture is not the ground alone"
 
 xdotool key Tab    # focus to "Boom"
-sleep 0.2
 xdotool key space
-sleep 0.3
-shot_until space 10 differs ground space 500 || fail "Tab then Space did not start an explosion"
+shot_until space differs ground space 500 || fail "Tab then Space did not start an explosion"
 
 # The close box: what the window manager sends when it is clicked.
 python3 "$(dirname "$0")/x11_close.py" "$window" || fail "the close request could not be sent"
 i=0
-while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
 kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the close request"
 wait "$program_pid"
 status=$?
@@ -237,6 +272,6 @@ fi
 # embedded sound; continuous mode without a gap and with its bangs sounding
 # together.
 [ -s "$sound" ] || fail "no sound was recorded"
-python3 "$(dirname "$0")/sound_check.py" "$sound" "$(dirname "$0")/../../assets/explosion.wav" $sound_format \
+python3 "$(dirname "$0")/sound_check.py" "$sound" "$(dirname "$0")/../../assets/explosion.wav" $sound_format $check_options \
     boom "$boom_before" "$boom_after" continuous "$on_before" "$off_before" || fail "the sound is not as played"
 echo "demo_run: passed"

@@ -16,9 +16,17 @@ Checks:
                           and they overlap: somewhere the sound is louder
                           than one bang ever is, which bangs that cut each
                           other off never are
-Usage: sound_check.py STREAM EMBEDDED_WAV [--raw RATE CHANNELS] CHECK...
+
+--dropouts: the recording device plays in real time and fills with silence
+whatever the player has not mixed in time (Wine's sound driver does, when a
+busy machine keeps its mixing thread waiting). Such a dropout is a run of
+samples that are exactly zero cutting into sound that was loud right before
+it; a bang ends by fading out instead. With the option, the windows that a
+dropout touches are left out of every check.
+Usage: sound_check.py STREAM EMBEDDED_WAV [--raw RATE CHANNELS] [--dropouts] CHECK...
 """
 import array
+import bisect
 import math
 import struct
 import sys
@@ -66,6 +74,35 @@ class Stream:
         # The first channel; the demo's sound is mono, played in the middle.
         self.samples = samples[0::self.channels]
         self.scale = scale
+        self.dropouts = []  # (first frame, frame after the last), in order
+
+    def find_dropouts(self, loud):
+        """Runs of at least 2 ms of zeros right after 10 ms louder than `loud`."""
+        shortest = self.rate * 2 // 1000
+        before = self.rate * WINDOW_MS // 1000
+        samples = self.samples
+        i, n = 0, len(samples)
+        while i < n:
+            if samples[i] != 0:
+                i += 1
+                continue
+            j = i
+            while j < n and samples[j] == 0:
+                j += 1
+            if j - i >= shortest and j < n and i >= before:
+                part = samples[i - before:i]
+                if math.sqrt(sum(x * x for x in part) / len(part)) * self.scale > loud:
+                    self.dropouts.append((i, j))
+            i = j
+
+    def window_dropped(self, start, k):
+        """Whether window k of an envelope from frame `start` touches a dropout."""
+        a = start + k * self.rate * WINDOW_MS // 1000
+        b = start + (k + 1) * self.rate * WINDOW_MS // 1000
+        # The last dropout that starts before the window ends is the only one
+        # that can reach into it: they do not overlap.
+        index = bisect.bisect_left(self.dropouts, (b, 0))
+        return index > 0 and self.dropouts[index - 1][1] > a
 
     def frame_at(self, size):
         """The frame that a file size of `size` bytes reaches."""
@@ -102,9 +139,13 @@ def read_embedded(path):
     return rms_windows(samples, rate, first, last + 1, 1.0 / 32768.0), last + 1 - first, rate
 
 
-def correlation(a, b):
+def correlation(a, b, kept=None):
     n = min(len(a), len(b))
-    a, b = a[:n], b[:n]
+    pairs = [(x, y) for i, (x, y) in enumerate(zip(a[:n], b[:n])) if kept is None or kept[i]]
+    n = len(pairs)
+    if n == 0:
+        return 0.0
+    a, b = [x for x, _ in pairs], [y for _, y in pairs]
     ma, mb = sum(a) / n, sum(b) / n
     cov = sum((x - ma) * (y - mb) for x, y in zip(a, b))
     va = sum((x - ma) ** 2 for x in a)
@@ -130,11 +171,18 @@ def main():
     if args[0] == "--raw":
         raw = (int(args[1]), int(args[2]))
         args = args[3:]
+    dropouts = args[0] == "--dropouts"
+    if dropouts:
+        args = args[1:]
     stream = Stream(path, raw)
     reference, reference_frames, reference_rate = read_embedded(embedded_path)
     bang_frames = reference_frames * stream.rate // reference_rate
     print("stream: %d Hz, %d channels, %d-bit, %.1f s" % (stream.rate, stream.channels, stream.bits,
                                                           len(stream.samples) / stream.rate))
+    if dropouts:
+        stream.find_dropouts(0.01 * max(reference))
+        print("dropouts of the recording device: %d, %.0f ms in all" %
+              (len(stream.dropouts), sum(b - a for a, b in stream.dropouts) * 1000.0 / stream.rate))
     failures = []
     single_peak = None
     while args:
@@ -153,10 +201,11 @@ def main():
             if first_sound(stream, stream.frame_at(0), before) is not None:
                 failures.append("sound before the first click on Boom")
             recorded = stream.envelope(onset, onset + bang_frames + stream.rate // 2)
+            kept = [not stream.window_dropped(onset, k) for k in range(len(recorded))]
             n = len(reference)
-            best = max(correlation(recorded[s:s + n], reference) for s in range(0, 3))
-            peak = max(recorded[:n])
-            tail = recorded[n + 5:]
+            best = max(correlation(recorded[s:s + n], reference, kept[s:s + n]) for s in range(0, 3))
+            peak = max(v for v, keep in zip(recorded[:n], kept) if keep)
+            tail = [v for v, keep in zip(recorded[n + 5:], kept[n + 5:]) if keep]
             print("boom: envelope correlation with the embedded sound %.3f; peak RMS %.3f; after its end %.4f"
                   % (best, peak, max(tail) if tail else 0.0))
             if best < 0.95:
@@ -172,7 +221,8 @@ def main():
                 failures.append("no sound in continuous mode" if onset is None else "continuous before boom")
                 continue
             # From a tenth of a second after the first bang to the second mark.
-            levels = stream.envelope(onset + stream.rate // 10, end)
+            first = onset + stream.rate // 10
+            levels = [v for k, v in enumerate(stream.envelope(first, end)) if not stream.window_dropped(first, k)]
             # A gap is a silent stretch of 50 ms or more. Wine's recording
             # device, held to real time through a FIFO, drops a window of
             # 10 or 20 ms now and then on its own.

@@ -1,5 +1,5 @@
 // Opens the demo's window and buttons on the real host and prints every
-// event it polls, one a line, until a close request arrives (or 30 seconds
+// event it polls, one a line, until a close request arrives (or ten minutes
 // pass). The end-to-end script drives it with xdotool and reads the lines.
 #include <windows.h>
 
@@ -31,7 +31,7 @@ int main() {
     bool ready = false;
     bool closing = false;
     const DWORD start = GetTickCount();
-    while (!closing && GetTickCount() - start < 30000) {
+    while (!closing && GetTickCount() - start < 600000) {
         for (int32_t event = EventPoll(); event != EventKindNone; event = EventPoll()) {
             if (event == EventKindGadget)
                 std::printf("event %d gadget %d\n", event, EventGadgetId());

@@ -2,7 +2,9 @@
 # End-to-end test of the window layer on the SDL host: starts its own Xvfb,
 # runs the event printer, clicks each button, presses Tab and Space and asks
 # to close with Alt+F4, then checks the printed events. Stops the Xvfb and
-# the program by their process ids.
+# the program by their process ids. After each step it waits for the event
+# that the step gives to be printed (two minutes at the most), so that the
+# next step cannot overtake it.
 # Usage: window_events.sh PROGRAM WORK_DIR
 set -u
 program=$1
@@ -28,7 +30,7 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 i=0
-while [ ! -s "$work/displayfd" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+while [ ! -s "$work/displayfd" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done
 [ -s "$work/displayfd" ] || { echo "window_events: Xvfb did not start" >&2; exit 1; }
 DISPLAY=":$(head -n1 "$work/displayfd")"
 export DISPLAY
@@ -37,37 +39,55 @@ unset WAYLAND_DISPLAY
 "$program" >"$out" 2>"$work/stderr.txt" &
 program_pid=$!
 i=0
-while ! grep -q '^ready' "$out" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+while ! grep -q '^ready' "$out" 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
 ready=$(grep '^ready' "$out" | head -n1)
 [ -n "$ready" ] || { echo "window_events: the program did not open its window" >&2; cat "$out" "$work/stderr.txt" >&2; exit 1; }
 x=$(echo "$ready" | cut -d' ' -f2)
 y=$(echo "$ready" | cut -d' ' -f3)
 
+# The number of printed events that match $1.
+events() {
+    grep -c "$1" "$out"
+}
+# Until $2 lines of the printed events match $1.
+wait_events() {
+    i=0
+    while [ "$(events "$1")" -lt "$2" ]; do
+        if [ $i -ge 1200 ]; then
+            echo "window_events: waited in vain for $2 lines '$1'" >&2
+            return 1
+        fi
+        sleep 0.1
+        i=$((i + 1))
+    done
+}
+
 wid=$(xdotool search --pid "$program_pid" 2>/dev/null | head -n1)
-[ -n "$wid" ] && xdotool windowfocus "$wid" 2>/dev/null
-sleep 0.3
+[ -n "$wid" ] && xdotool windowfocus --sync "$wid" 2>/dev/null
+gadgets=0
 for column in 100 300 500; do
     xdotool mousemove $((x + column)) $((y + 590)) click 1
-    sleep 0.3
+    gadgets=$((gadgets + 1))
+    wait_events '^event 13100 gadget' $gadgets
 done
+keys=$(events '^event 256$')
 xdotool key Tab
-sleep 0.3
+wait_events '^event 256$' $((keys + 1))
 xdotool key space
-sleep 0.3
+wait_events '^event 13100 gadget' 4
 # The window moved by the desktop, then another window taking the keyboard
-# focus, and a click on "Boom" that activates the program again.
+# focus, and a click on "Boom" that activates the program again. The X
+# server hands the program the move and the loss of the focus before the
+# click, in that order; the move's event comes back with the next message.
 xdotool windowmove --sync "$wid" 150 90
-sleep 0.3
 xdotool windowfocus --sync "$wid"
-sleep 0.2
 xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
-sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 xdotool mousemove $((X + 100)) $((Y + 590)) click 1
-sleep 0.3
+wait_events '^event 13100 gadget' 5
 xdotool key alt+F4
 i=0
-while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+while kill -0 "$program_pid" 2>/dev/null && [ $i -lt 1200 ]; do sleep 0.1; i=$((i + 1)); done
 if kill -0 "$program_pid" 2>/dev/null; then
     echo "window_events: the program did not end after the close request" >&2
     cat "$out" >&2
