@@ -190,26 +190,13 @@ LRESULT CALLBACK SoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 IDirectSoundBuffer** SoundEntryFor(int32_t number) {
     SoundTable& table = SoundLayer.table;
-    if (number < 0) return nullptr;
-    if (number >= table.capacity || table.entries == nullptr) {
-        if (number > INT32_MAX - kGrowth - 1) return nullptr;
-        const int32_t capacity = number + kGrowth;
-        const uint64_t bytes = (static_cast<uint64_t>(capacity) + 1) * sizeof(IDirectSoundBuffer*);
-        if (static_cast<uint64_t>(static_cast<SIZE_T>(bytes)) != bytes) return nullptr;
-        void* grown = table.entries == nullptr
-                          ? HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, static_cast<SIZE_T>(bytes))
-                          : HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, table.entries, static_cast<SIZE_T>(bytes));
-        if (grown == nullptr) return nullptr;
-        table.entries = static_cast<IDirectSoundBuffer**>(grown);
-        table.capacity = capacity;
-    }
+    if (!NumberTableMakeRoom(table.entries, table.capacity, number, kGrowth, 1)) return nullptr;
     return &table.entries[number];
 }
 
 IDirectSoundBuffer* SoundEntryFind(int32_t number) {
-    const SoundTable& table = SoundLayer.table;
-    if (number < 0 || number > table.capacity || table.entries == nullptr) return nullptr;
-    return table.entries[number];
+    IDirectSoundBuffer** entry = NumberTableEntry(SoundLayer.table.entries, SoundLayer.table.capacity, number);
+    return entry ? *entry : nullptr;
 }
 
 void SoundEntryRelease(int32_t number) {

@@ -21,24 +21,15 @@ constexpr int32_t GadgetGrowth = 30;
 HGDIOBJ gadgetFont;
 bool containerClassRegistered;
 
-GadgetEntry* LookUp(int32_t number) {
-    if (GadgetTable.entries == nullptr || number < 0 || number > GadgetTable.capacity) return nullptr;
-    return &GadgetTable.entries[number];
-}
+GadgetEntry* LookUp(int32_t number) { return NumberTableEntry(GadgetTable.entries, GadgetTable.capacity, number); }
 
 // The entry for a gadget about to be created: grows the table when needed
-// and destroys a gadget that has the number already.
-// Null, with the table as it was, when it cannot grow.
+// and destroys a gadget that has the number already. Null, with the table as
+// it was, for a negative number, when the table cannot grow, and when
+// start-up could not make it.
 GadgetEntry* EntryForCreation(int32_t number) {
-    if (number >= GadgetTable.capacity) {
-        if (GadgetTable.entries == nullptr) return nullptr;
-        const int32_t capacity = number + GadgetGrowth;
-        void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, GadgetTable.entries,
-                                  sizeof(GadgetEntry) * static_cast<SIZE_T>(capacity + 2));
-        if (grown == nullptr) return nullptr;
-        GadgetTable.entries = static_cast<GadgetEntry*>(grown);
-        GadgetTable.capacity = capacity;
-    }
+    if (GadgetTable.entries == nullptr) return nullptr;
+    if (!NumberTableMakeRoom(GadgetTable.entries, GadgetTable.capacity, number, GadgetGrowth, 2)) return nullptr;
     if (GadgetTable.entries[number].handle) DestroyWindow(GadgetTable.entries[number].handle);
     return &GadgetTable.entries[number];
 }

@@ -34,23 +34,23 @@ void FormatClassName(char* buffer, const char* format, ...) {
 // of a -1 window's identifier.
 LONG ClassNumber(WindowNumber number) { return static_cast<LONG>(number); }
 
-// The entry of a number or identifier; null when it names nothing.
+// The entry of a number from 0 to the capacity, or of the identifier of a
+// window opened with -1; null when the number names neither. An identifier
+// is recognised by walking the list of those windows, never taken on trust
+// as an address.
 WindowEntry* LookUp(WindowNumber number) {
-    if (WindowTable.entries == nullptr) return nullptr;
-    if (number >= 0 && number <= WindowTable.capacity) return &WindowTable.entries[number];
-    return reinterpret_cast<WindowEntry*>(number);
+    if (WindowEntry* entry = NumberTableEntry(WindowTable.entries, WindowTable.capacity, number)) return entry;
+    for (ObjectNode* node = ListedWindows; node; node = node->next)
+        if (reinterpret_cast<WindowNumber>(node + 1) == number) return reinterpret_cast<WindowEntry*>(node + 1);
+    return nullptr;
 }
 
-// False, with the table as it was, when there is no memory for the larger one.
-bool Grow(WindowNumber number) {
+// True when `number` (0 or more) has an entry in the table, which grows for
+// it when needed; false for any other number, for a table that start-up
+// could not make, and when the table cannot grow (it stays as it was).
+bool MakeRoom(WindowNumber number) {
     if (WindowTable.entries == nullptr) return false;
-    const int32_t capacity = static_cast<int32_t>(number) + WindowGrowth;
-    void* grown = HeapReAlloc(MainHeap, HEAP_ZERO_MEMORY, WindowTable.entries,
-                              sizeof(WindowEntry) * static_cast<SIZE_T>(capacity + 2));
-    if (grown == nullptr) return false;
-    WindowTable.entries = static_cast<WindowEntry*>(grown);
-    WindowTable.capacity = capacity;
-    return true;
+    return NumberTableMakeRoom(WindowTable.entries, WindowTable.capacity, number, WindowGrowth, 2);
 }
 
 BOOL CALLBACK DisableOthers(HWND window, LPARAM) {
@@ -131,7 +131,7 @@ HWND WindowOpen(WindowNumber number, int32_t x, int32_t y, int32_t width, int32_
         if (entry == nullptr) return nullptr;
         id = reinterpret_cast<WindowNumber>(entry);
     } else {
-        if (number >= WindowTable.capacity && !Grow(number)) return nullptr;
+        if (!MakeRoom(number)) return nullptr;
         entry = &WindowTable.entries[number];
         if (entry->handle) {
             WindowClose(number);
@@ -225,8 +225,12 @@ HWND WindowHandle(WindowNumber number) {
 void WindowClose(WindowNumber number) {
     WindowEntry* entry = LookUp(number);
     if (entry == nullptr || entry->handle == nullptr) return;
-    DestroyWindow(entry->handle);
+    const HWND handle = entry->handle;
+    DestroyWindow(handle);
+    // Destruction sends messages, which may have grown the table or closed
+    // the number already: look it up again.
     entry = LookUp(number);
+    if (entry == nullptr || entry->handle != handle) return;
     char name[64];
     FormatClassName(name, "WindowClass_%ld", ClassNumber(number));
     UnregisterClassA(name, GetModuleHandleA(nullptr));
@@ -234,7 +238,7 @@ void WindowClose(WindowNumber number) {
         HeapFree(MainHeap, 0, entry->accelerators);
         DestroyAcceleratorTable(entry->acceleratorTable);
     }
-    if (number >= 0 && number <= WindowTable.capacity)
+    if (NumberTableEntry(WindowTable.entries, WindowTable.capacity, number))
         entry->handle = nullptr;
     else
         ObjectListRemove(ListedWindows, entry);

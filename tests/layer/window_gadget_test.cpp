@@ -151,6 +151,45 @@ TEST_F(GadgetTest, DestroyingAGadgetWindowFreesItsNumber) {
     for (int n : {0, 1, 4}) EXPECT_EQ(GadgetTable.entries[n].handle, nullptr) << n;
 }
 
+// Numbers that cannot name a gadget create nothing and leave the table, the
+// parent and the stack as they were.
+TEST_F(GadgetTest, NumbersThatCannotNameAGadgetCreateNothing) {
+    HWND window = WindowOpen(0, 0, 0, 300, 300, 0, "");
+    GadgetListOpen(window);
+    for (int32_t number : {-1, -2, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(ButtonCreate(number, 0, 0, 50, 20, "none"), nullptr) << number;
+        EXPECT_EQ(ContainerCreate(number, 0, 0, 50, 20), nullptr) << number;
+        EXPECT_EQ(GadgetTable.capacity, 30) << number;
+        EXPECT_EQ(GadgetParent, window) << number;
+        EXPECT_EQ(ParentStackDepth, 0) << number;
+    }
+    int children = 0;
+    EnumChildWindows(window, CountChild, reinterpret_cast<LPARAM>(&children));
+    EXPECT_EQ(children, 0);
+}
+
+// A control whose identifier no longer names its gadget (here changed behind
+// the layer's back) is passed to the default procedure; its old number keeps
+// the handle of a window that is gone, and creating under that number again
+// works.
+TEST_F(GadgetTest, StaleGadgetNumbersAreHarmless) {
+    HWND window = WindowOpen(0, 0, 0, 300, 300, 0, "");
+    GadgetListOpen(window);
+    HWND button = ButtonCreate(5, 0, 0, 50, 20, "stale");
+    ASSERT_NE(button, nullptr);
+    for (LONG_PTR id : {LONG_PTR{-7}, LONG_PTR{31}, LONG_PTR{INT32_MAX}}) {
+        SetWindowLongPtrA(button, GWLP_ID, id);
+        EXPECT_TRUE(SetWindowTextA(button, "renamed")) << id;
+        EXPECT_EQ(TextOf(button), "renamed") << id;
+    }
+    ASSERT_TRUE(DestroyWindow(button));
+    EXPECT_EQ(GadgetTable.entries[5].handle, button);  // not told: the identifier named no gadget
+    HWND again = ButtonCreate(5, 0, 0, 50, 20, "again");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GadgetTable.entries[5].handle, again);
+    EXPECT_EQ(TextOf(again), "again");
+}
+
 TEST_F(GadgetTest, NestingStopsAtTheStackWithoutCreatingAnything) {
     HWND window = WindowOpen(0, 0, 0, 300, 300, 0, "");
     GadgetListOpen(window);

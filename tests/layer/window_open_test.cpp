@@ -178,6 +178,43 @@ TEST_F(WindowOpenTest, ListedWindowsLiveOutsideTheTable) {
     EXPECT_EQ(ListedWindows, nullptr);
 }
 
+// Numbers that name no window: WindowOpen refuses those it cannot hold, the
+// other operations find nothing, and no window, title or table changes.
+TEST_F(WindowOpenTest, NumbersThatNameNoWindowAreRefused) {
+    HWND first = WindowOpen(0, 10, 10, 100, 100, 0, "first");
+    ASSERT_NE(first, nullptr);
+    const WindowNumber closed = reinterpret_cast<WindowNumber>(WindowOpen(-1, 10, 10, 100, 100, 0, "listed"));
+    ASSERT_NE(closed, 0);
+    WindowClose(closed);
+    ASSERT_EQ(ListedWindows, nullptr);
+    int local = 0;
+    struct Case {
+        const char* what;
+        WindowNumber number;
+        bool openRefused;  // a number that WindowOpen cannot hold
+    };
+    const Case cases[] = {
+        {"-2", -2, true},
+        {"INT32_MIN", INT32_MIN, true},
+        {"INT32_MAX", INT32_MAX, true},
+        {"-1, which is no identifier", -1, false},
+        {"an identifier whose window is closed", closed, false},
+        {"an address that is no identifier", reinterpret_cast<WindowNumber>(&local), false},
+    };
+    for (const Case& c : cases) {
+        if (c.openRefused) {
+            EXPECT_EQ(WindowOpen(c.number, 10, 10, 100, 100, 0, "none"), nullptr) << c.what;
+        }
+        EXPECT_EQ(WindowHandle(c.number), nullptr) << c.what;
+        WindowSetTitle(c.number, "changed");
+        WindowClose(c.number);
+        EXPECT_EQ(WindowTable.capacity, 10) << c.what;
+        EXPECT_EQ(WindowHandle(0), first) << c.what;
+        EXPECT_EQ(TitleOf(first), "first") << c.what;
+        EXPECT_EQ(ListedWindows, nullptr) << c.what;
+    }
+}
+
 TEST_F(WindowOpenTest, ShutdownClosesEveryWindowAndIsHarmlessWhenEmpty) {
     WindowShutdown();
     HWND a = WindowOpen(0, 0, 0, 50, 50, 0, "a");
