@@ -97,3 +97,9 @@ void PlatformHostFocusLost(HWND window);
 // has it).
 // The picture must not change with either.
 void PlatformRasterPath(bool generalOnly, int simd);
+// How many helper threads a device's queue starts to draw behind the caller:
+// 0 leaves all drawing to the calling thread; a negative number restores the
+// default, one less than the processor's cores and at most 7. It holds for
+// the queues whose helpers have not started yet (they start with the first
+// chunk of quads). The picture must not change with it.
+void PlatformDrawThreads(int helpers);

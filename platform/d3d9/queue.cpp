@@ -8,10 +8,18 @@
 #include "d3d9/queue.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "d3d9/raster.h"
+#include "kernel32/faults.h"
+#include "testing.h"
 
 namespace d3d9 {
+namespace {
+
+std::atomic<int> helperSetting{-1};  // PlatformDrawThreads; negative: by the cores
+
+}  // namespace
 
 QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
     : target_(target),
@@ -90,6 +98,7 @@ void QuadQueue::Publish() {
     if (open_->quads.empty()) return;
     try {
         std::lock_guard<std::mutex> hold(lock_);
+        PlatformAllocationPoint();  // the list of published chunks may grow
         chunks_.push_back(open_);
         ++published_;
     } catch (...) {
@@ -152,8 +161,10 @@ bool QuadQueue::Empty() const { return !open_ && chunks_.empty(); }
 void QuadQueue::StartHelpers() {
     if (helpersStarted_) return;
     helpersStarted_ = true;
-    const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-    for (unsigned i = 1; i < cores; ++i) {
+    const int setting = helperSetting.load();
+    const unsigned helpers = setting >= 0 ? static_cast<unsigned>(setting)
+                                          : std::min(8u, std::max(1u, std::thread::hardware_concurrency())) - 1;
+    for (unsigned i = 0; i < helpers; ++i) {
         try {
             threads_.emplace_back([this] { Run(); });
         } catch (...) {
@@ -257,3 +268,5 @@ void QuadQueue::ReleaseTextures(Chunk& chunk) {
 }
 
 }  // namespace d3d9
+
+void PlatformDrawThreads(int helpers) { d3d9::helperSetting.store(helpers); }

@@ -1,7 +1,10 @@
-// The software device's fast span loops (scalar, SSE2, AVX2 and AVX-512,
-// each where the processor has it) against its general per-pixel path: the
-// same quads must give the same picture bit for bit, for the demo's looks
-// and for the states around them that the fast loops leave to other paths.
+// The software device's ways of drawing the same quads, which must all give
+// the same picture bit for bit: its fast span loops (scalar, SSE2, AVX2 and
+// AVX-512, each where the processor has it) against its general per-pixel
+// path, for the demo's looks and for the states around them that the fast
+// loops leave to other paths; and its queue with any number of helper
+// threads, with the caller drawing along when it runs far ahead, and with a
+// chunk of quads drawn on the calling thread when it cannot be handed over.
 #include <cmath>
 #include <functional>
 
@@ -123,5 +126,89 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"wrap_one_axis", {kLooks[0], kLooks[1], kLooks[2]}, {16, 64}, 20,
                  [](IDirect3DDevice9* device) { device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP); }}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// Many quads in one pass: 45,000 of the three looks at every size, which is
+// more than the queue lets the caller run ahead of the drawing (32 chunks of
+// 1024 quads), so that with no helper the caller must draw along.
+class QueueTest : public GraphicsSurfaceTest {
+protected:
+    void TearDown() override {
+        PlatformDrawThreads(-1);
+        PlatformAllocationFailAt(0);
+        GraphicsSurfaceTest::TearDown();
+    }
+
+    // A surface whose queue starts `helpers` helper threads, with the test
+    // picture on it.
+    void Reopen(int helpers) {
+        GraphicsSurfaceTest::TearDown();
+        PlatformDrawThreads(helpers);
+        GraphicsSurfaceTest::SetUp();
+        const std::vector<uint8_t> png = TestPicture();
+        image_ = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+        ASSERT_NE(image_, nullptr);
+    }
+
+    std::vector<uint32_t> DrawMany() {
+        Fill(0x6a5a40);
+        QuadPassBegin();
+        uint32_t seed = 11;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        const int32_t sizes[] = {4, 16, 64, 200};
+        for (int i = 0; i < 45000; ++i) {
+            ParticleBody body = {};
+            body.image = image_;
+            const Blend& blend = kLooks[next(3)];
+            body.blendSource = blend.source;
+            body.blendDest = blend.dest;
+            body.width = body.height = sizes[next(4)];
+            body.x = static_cast<float>(next(640)) - 20.0f + next(256) / 256.0f;
+            body.y = static_cast<float>(next(620)) - 20.0f + next(256) / 256.0f;
+            body.rotation = static_cast<int32_t>(next(360));
+            body.alpha = static_cast<int32_t>(next(256));
+            ParticleDraw(&body);
+        }
+        QuadPassEnd();
+        return Frame();
+    }
+
+    static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t differing = 0;
+        for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+        return differing;
+    }
+
+    QuadImage* image_ = nullptr;
+};
+
+TEST_F(QueueTest, AnyNumberOfHelpersDrawsTheSamePicture) {
+    Reopen(0);
+    const std::vector<uint32_t> alone = DrawMany();
+    EXPECT_GT(Measure(alone, kWidth, 0x6a5a40).count, kWidth * kHeight / 2) << "the scene draws too little to tell";
+    for (int helpers : {1, 2, 5}) {
+        Reopen(helpers);
+        EXPECT_EQ(Differing(DrawMany(), alone), 0u) << helpers << " helpers";
+    }
+}
+
+// The only allocation points while quads are drawn are the hand-overs of
+// chunks to the helpers; whichever fails, that chunk is drawn on the
+// calling thread after everything handed over before it.
+TEST_F(QueueTest, AChunkThatCannotBeHandedOverIsDrawnByTheCaller) {
+    Reopen(-1);
+    const std::vector<uint32_t> expected = DrawMany();
+    PlatformAllocationFailAt(0);
+    DrawMany();
+    const unsigned long handOvers = PlatformAllocationCount();
+    ASSERT_GT(handOvers, 40u);
+    for (unsigned long failing : {1ul, handOvers / 2, handOvers}) {
+        PlatformAllocationFailAt(failing);
+        EXPECT_EQ(Differing(DrawMany(), expected), 0u) << "hand-over " << failing << " of " << handOvers << " failing";
+        EXPECT_GE(PlatformAllocationCount(), failing);
+    }
+}
 
 }  // namespace
