@@ -6,12 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-struct BlitImage;
+#include "demo/layout.h"
 
-// The three buttons along the bottom edge.
-constexpr int32_t GadgetBoom = 0;
-constexpr int32_t GadgetContinuous = 1;
-constexpr int32_t GadgetDeleteAll = 2;
+struct BlitImage;
 
 // State that start-up sets up.
 extern HINSTANCE ModuleInstance;

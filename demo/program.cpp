@@ -27,14 +27,7 @@ bool StartUp(HINSTANCE instance) {
     }
     SoundInit();
 
-    HWND window = reinterpret_cast<HWND>(WindowOpen(0, 0, 0, 600, 600, 0xCA0001, ""));
-    GadgetListOpen(window);
-    HWND container = ContainerCreate(4, 0, 0, 600, 580);
-    ScreenOpen(600, 580, 0, container, ScreenFlagWindowed | ScreenFlagAlpha | ScreenFlagImmediate);
-    GadgetListClose();
-    ButtonCreate(GadgetBoom, 0, 580, 200, 20, "Boom");
-    ButtonCreate(GadgetContinuous, 200, 580, 200, 20, "Booo...m", BS_PUSHLIKE | BS_AUTOCHECKBOX);
-    ButtonCreate(GadgetDeleteAll, 400, 580, 200, 20, "Delete all Particle");
+    DemoLayoutOpen([](HWND container) { ScreenOpen(600, 580, 0, container, DemoScreenFlags); });
 
     SoundCopyCount = 64;
     for (SoundCopyIndex = 0; SoundCopyIndex <= SoundCopyCount - 1; ++SoundCopyIndex)

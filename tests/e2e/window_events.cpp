@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "demo/layout.h"
 #include "runtime/runtime.h"
 #include "window/window.h"
 
@@ -16,17 +17,11 @@ int main() {
     WindowInit();
     GadgetInit();
     MessageBoxInit();
-    HWND window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
+    HWND window = DemoLayoutOpen().window;
     if (window == nullptr) {
         std::printf("no window\n");
         return 1;
     }
-    GadgetListOpen(window);
-    ContainerCreate(4, 0, 0, 600, 580);
-    GadgetListClose();
-    ButtonCreate(0, 0, 580, 200, 20, "Boom");
-    ButtonCreate(1, 200, 580, 200, 20, "Booo...m", 0x1003);
-    ButtonCreate(2, 400, 580, 200, 20, "Delete all Particle");
 
     bool ready = false;
     bool closing = false;

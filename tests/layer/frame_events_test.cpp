@@ -23,12 +23,10 @@ protected:
         FrameLoop = FrameLoopState{};
         SoundCopyCount = 64;
         SoundCopyIndex = 64;
-        window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
+        const DemoLayout layout = DemoLayoutOpen();
+        window = layout.window;
         ASSERT_NE(window, nullptr);
-        GadgetListOpen(window);
-        buttons[0] = ButtonCreate(GadgetBoom, 0, 580, 200, 20, "Boom");
-        buttons[1] = ButtonCreate(GadgetContinuous, 200, 580, 200, 20, "Booo...m", BS_PUSHLIKE | BS_AUTOCHECKBOX);
-        buttons[2] = ButtonCreate(GadgetDeleteAll, 400, 580, 200, 20, "Delete all Particle");
+        for (int i = 0; i < 3; ++i) buttons[i] = layout.buttons[i];
         EventDrain();  // what creation left behind
         FrameLoop = FrameLoopState{};
     }

@@ -100,7 +100,7 @@ TEST_F(GraphicsInitModulesTest, WithoutCreateSpriteScreenOpenFails) {
     ASSERT_TRUE(PlatformModuleWithdrawEntry("D3DX9_27.dll", "D3DXCreateSprite"));
     ASSERT_NE(GraphicsInit(), 0);
     HWND window = CreateHostWindow(64, 64);
-    EXPECT_EQ(ScreenOpen(64, 64, 0, window, 0x282), 0);
+    EXPECT_EQ(ScreenOpen(64, 64, 0, window, DemoScreenFlags), 0);
     EXPECT_EQ(GraphicsDevice(), nullptr);
     GraphicsReset();
     DestroyHostWindow(window);

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         Creation{"device",
                  [](IDirect3DDevice9*, HWND window) {
-                     D3DPRESENT_PARAMETERS p = ScreenPresentParameters(64, 64, 0, 0x282, GraphicsState.displayMode);
+                     D3DPRESENT_PARAMETERS p = ScreenPresentParameters(64, 64, 0, DemoScreenFlags, GraphicsState.displayMode);
                      p.hDeviceWindow = window;
                      IDirect3DDevice9* made = nullptr;
                      return Released(made, [&] {

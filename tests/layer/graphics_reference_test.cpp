@@ -105,7 +105,7 @@ protected:
         GraphicsReset();
         window_ = CreateHostWindow(kWidth, kHeight);
         ready_ = window_ && GraphicsInit() && GraphicsState.displayMode.Width != 0 &&
-                 ScreenOpen(kWidth, kHeight, 0, window_, 0x282) == 1 && images_.Make();
+                 ScreenOpen(kWidth, kHeight, 0, window_, DemoScreenFlags) == 1 && images_.Make();
     }
     static void TearDownTestSuite() {
         GraphicsReset();

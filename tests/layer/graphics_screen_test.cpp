@@ -20,7 +20,7 @@ D3DDISPLAYMODE Desktop() {
 }
 
 TEST(ScreenPresentParameters, TheProgramsCall) {
-    D3DPRESENT_PARAMETERS p = ScreenPresentParameters(600, 580, 0, 0x282, Desktop());
+    D3DPRESENT_PARAMETERS p = ScreenPresentParameters(600, 580, 0, DemoScreenFlags, Desktop());
     EXPECT_EQ(p.BackBufferWidth, 600u);
     EXPECT_EQ(p.BackBufferHeight, 580u);
     EXPECT_EQ(p.BackBufferFormat, D3DFMT_X8R8G8B8);
@@ -74,9 +74,9 @@ constexpr UINT kNow = D3DPRESENT_INTERVAL_IMMEDIATE;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenParameterTable,
     ::testing::Values(
-        ParameterCase{"height0", 600, 0, 0, 0x282, 600, 768, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
+        ParameterCase{"height0", 600, 0, 0, DemoScreenFlags, 600, 768, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
                       D3DSWAPEFFECT_DISCARD, TRUE, kLockable, kNow},
-        ParameterCase{"width0", 0, 580, 0, 0x282, 1024, 580, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
+        ParameterCase{"width0", 0, 580, 0, DemoScreenFlags, 1024, 580, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
                       D3DSWAPEFFECT_DISCARD, TRUE, kLockable, kNow},
         ParameterCase{"depth64", 10, 10, 64, 0, 10, 10, D3DFMT_UNKNOWN, 1, D3DMULTISAMPLE_NONE,
                       D3DSWAPEFFECT_DISCARD, FALSE, kLockable, kOne},
@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(ScreenOpenTest, HostWindowZeroCreatesNothing) {
-    EXPECT_EQ(ScreenOpen(600, 580, 0, nullptr, 0x282), 0);
+    EXPECT_EQ(ScreenOpen(600, 580, 0, nullptr, DemoScreenFlags), 0);
     EXPECT_EQ(GraphicsDevice(), nullptr);
     EXPECT_EQ(GraphicsState.backBuffer, nullptr);
     EXPECT_EQ(GraphicsState.sprite, nullptr);
@@ -128,7 +128,7 @@ TEST_F(ScreenOpenTest, HostWindowZeroCreatesNothing) {
 TEST_F(ScreenOpenTest, TheProgramsSurface) {
     HWND window = CreateHostWindow(600, 580);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(ScreenOpen(600, 580, 0, window, 0x282), 1);
+    ASSERT_EQ(ScreenOpen(600, 580, 0, window, DemoScreenFlags), 1);
     EXPECT_NE(GraphicsDevice(), nullptr);
     EXPECT_EQ(GraphicsState.surfaceWidth, 600);
     EXPECT_EQ(GraphicsState.surfaceHeight, 580);
@@ -153,7 +153,7 @@ TEST_F(ScreenOpenTest, TheProgramsSurface) {
 
 TEST_F(ScreenOpenTest, HeightZeroTakesTheDesktopHeight) {
     HWND window = CreateHostWindow(100, 100);
-    ASSERT_EQ(ScreenOpen(100, 0, 0, window, 0x282), 1);
+    ASSERT_EQ(ScreenOpen(100, 0, 0, window, DemoScreenFlags), 1);
     EXPECT_EQ(static_cast<UINT>(GraphicsState.surfaceHeight), GraphicsState.displayMode.Height);
     EXPECT_EQ(GraphicsState.surfaceWidth, 100);
     GraphicsReset();
@@ -262,7 +262,7 @@ std::string Describe(const DeviceState& s) {
 // alone; End gives every one of them back.
 TEST_F(ScreenOpenTest, SpriteBeginSetsItsStatesAndEndGivesThemBack) {
     HWND window = CreateHostWindow(64, 64);
-    ASSERT_EQ(ScreenOpen(64, 64, 0, window, 0x282), 1);
+    ASSERT_EQ(ScreenOpen(64, 64, 0, window, DemoScreenFlags), 1);
     IDirect3DDevice9* device = GraphicsDevice();
     // Each state gets a value of its own that nothing sets by itself; states
     // that do not keep a value are left out.
@@ -293,7 +293,7 @@ TEST_F(ScreenOpenTest, SpriteBeginSetsItsStatesAndEndGivesThemBack) {
 // sprite's alpha test off again.
 TEST_F(ScreenOpenTest, SpriteFlushKeepsTheStatesAndQuadPassBeginTurnsTheAlphaTestOff) {
     HWND window = CreateHostWindow(64, 64);
-    ASSERT_EQ(ScreenOpen(64, 64, 0, window, 0x282), 1);
+    ASSERT_EQ(ScreenOpen(64, 64, 0, window, DemoScreenFlags), 1);
     IDirect3DDevice9* device = GraphicsDevice();
     std::vector<uint8_t> png = SolidPng(8, 8, 0xff808080u, true);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));

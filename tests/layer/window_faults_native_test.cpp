@@ -40,11 +40,11 @@ TEST_F(WindowFaultTest, FailedWindowObjectLeavesNoWindowAndFreesTheClass) {
 // the table itself follow.
 TEST_F(WindowFaultTest, WindowOpenWithoutMemory) {
     PlatformAllocationFailAt(1);  // the window object
-    EXPECT_EQ(WindowOpen(0, 0, 0, 600, 600, 0xCA0001, ""), nullptr);
+    EXPECT_EQ(WindowOpen(0, 0, 0, 600, 600, DemoWindowFlags, ""), nullptr);
     EXPECT_EQ(WindowHandle(0), nullptr);
 
     PlatformAllocationFailAt(2);  // the keyboard table's records
-    HWND window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
+    HWND window = WindowOpen(0, 0, 0, 600, 600, DemoWindowFlags, "");
     ASSERT_NE(window, nullptr) << "the window opens without a keyboard table";
     EXPECT_EQ(WindowTable.entries[0].acceleratorCount, 0);
     EXPECT_EQ(WindowTable.entries[0].acceleratorTable, nullptr);
@@ -60,7 +60,7 @@ TEST_F(WindowFaultTest, WindowOpenWithoutMemory) {
     EXPECT_FALSE(IsWindow(window));
 
     PlatformAllocationFailAt(3);  // the accelerator table object
-    window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
+    window = WindowOpen(0, 0, 0, 600, 600, DemoWindowFlags, "");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(WindowTable.entries[0].acceleratorTable, nullptr);
     WindowClose(0);
@@ -90,8 +90,8 @@ TEST_F(WindowFaultTest, LayerStartedWithoutItsTablesOpensNothing) {
     GadgetInit();
     PlatformAllocationFailAt(0);
     EXPECT_EQ(WindowTable.capacity, 0);
-    EXPECT_EQ(WindowOpen(0, 0, 0, 600, 600, 0xCA0001, ""), nullptr);
-    EXPECT_EQ(WindowOpen(5, 0, 0, 600, 600, 0xCA0001, ""), nullptr);
+    EXPECT_EQ(WindowOpen(0, 0, 0, 600, 600, DemoWindowFlags, ""), nullptr);
+    EXPECT_EQ(WindowOpen(5, 0, 0, 600, 600, DemoWindowFlags, ""), nullptr);
     EXPECT_EQ(WindowHandle(0), nullptr);
     WindowSetTitle(0, "nothing");
     EXPECT_EQ(ButtonCreate(0, 0, 0, 10, 10, "x"), nullptr);
@@ -109,7 +109,7 @@ TEST_F(WindowFaultTest, ListedWindowWithoutANodeIsNotOpened) {
 // The message box disables the thread's other windows only when it can note
 // them for enabling again.
 TEST_F(WindowFaultTest, MessageBoxWithoutRecordsLeavesEveryWindowEnabled) {
-    HWND window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
+    HWND window = WindowOpen(0, 0, 0, 600, 600, DemoWindowFlags, "");
     ASSERT_NE(window, nullptr);
     HWND other = WindowOpen(1, 0, 0, 100, 100, 0, "");
     ASSERT_NE(other, nullptr);

@@ -22,7 +22,7 @@ std::string TitleOf(HWND window) {
 using WindowOpenTest = WindowLayerTest;
 
 TEST_F(WindowOpenTest, DemoWindowHasExactClientAreaCentredOnTheScreen) {
-    HWND window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
+    HWND window = WindowOpen(0, 0, 0, 600, 600, DemoWindowFlags, "");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(WindowHandle(0), window);
     EXPECT_TRUE(IsWindowVisible(window));
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, WindowFlagTest,
                          ::testing::Values(FlagCase{0, true, true, true}, FlagCase{0x10000000, false, true, true},
                                            FlagCase{WS_CAPTION | WS_SYSMENU, true, true, true},
                                            FlagCase{0x10000000 | WS_CAPTION, false, true, true},
-                                           FlagCase{0xCA0001, true, true, false}, FlagCase{WS_POPUP, true, false, true}));
+                                           FlagCase{DemoWindowFlags, true, true, false}, FlagCase{WS_POPUP, true, false, true}));
 
 TEST_F(WindowOpenTest, OversizedWindowCentredOnTheScreenLandsAtZero) {
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "demo/layout.h"
 #include "runtime/runtime.h"
 #include "window/window.h"
 
@@ -97,15 +98,11 @@ protected:
 
     // The application's window and layout.
     HWND OpenDemoLayout() {
-        HWND window = WindowOpen(0, 0, 0, 600, 600, 0xCA0001, "");
-        EXPECT_NE(window, nullptr);
-        GadgetListOpen(window);
-        container = ContainerCreate(4, 0, 0, 600, 580);
-        GadgetListClose();
-        buttons[0] = ButtonCreate(0, 0, 580, 200, 20, "Boom");
-        buttons[1] = ButtonCreate(1, 200, 580, 200, 20, "Booo...m", 0x1003);
-        buttons[2] = ButtonCreate(2, 400, 580, 200, 20, "Delete all Particle");
-        return window;
+        const DemoLayout layout = DemoLayoutOpen();
+        EXPECT_NE(layout.window, nullptr);
+        container = layout.container;
+        for (int i = 0; i < 3; ++i) buttons[i] = layout.buttons[i];
+        return layout.window;
     }
 
     // A click as a posted button-down and button-up at client points of `window`.
