@@ -1,49 +1,34 @@
-// The demo's real frame, headless: start-up as the program does it, then
-// FrameTurn on the virtual clock, which moves a fixed step per frame, with a
-// fixed random seed, so every run shows the same scenes:
+// The demo's real frame, headless (tests/fixtures/frame_scenes.h): start-up
+// as the program does it, then FrameTurn on the virtual clock, which moves a
+// fixed step per frame, with a fixed random seed, so every run shows the same
+// scenes:
 //   empty       the ground alone,
 //   boom        one explosion, followed until only its scorch mark is left,
 //   continuous  an explosion every frame, until the count of live particles
 //               (all but the scorch marks, which stay) levels off.
 // The sound mixer renders each frame's share of audio into memory, as a sound
 // device would take it. Prints ms per frame, particles per frame and peak
-// memory: the main heap, where the particles live, and the process; and a
-// checksum of the screen after each scene, which a faster device must keep.
+// memory: the main heap, where the particles live, and the process; and
+// checksums of the screen and of the render surface after each scene, which
+// a faster device must keep (the surface's are checked by a test too).
 // Usage: frame_bench [--step-ms N] [--seed N] [--continuous-frames N]
 // With --continuous-frames, continuous mode runs that many frames instead of
 // until the count levels off.
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "demo/demo.h"
 #include "demo/particle.h"
+#include "frame_scenes.h"
 #include "runtime/runtime.h"
 #include "testing.h"
 
 namespace {
-
-constexpr DWORD kAudioRate = 44100;
-
-struct Counts {
-    long all = 0;
-    long live = 0;  // without the scorch marks
-};
-
-Counts ParticleCounts() {
-    Counts counts;
-    for (ListElement* e = ParticleList.header ? ParticleList.header->first : nullptr; e; e = e->next) {
-        ++counts.all;
-        if (ParticleOf(e)->body.image != ScorchImage) ++counts.live;
-    }
-    return counts;
-}
 
 struct Scene {
     const char* name;
@@ -54,42 +39,15 @@ struct Scene {
     SIZE_T heapPeak = 0;
 };
 
-class Runner {
-public:
-    explicit Runner(DWORD stepMs) : stepMs_(stepMs), audio_(2 * (kAudioRate * stepMs / 1000 + 1)) {}
-
-    // One frame: the turn itself is timed, the clock and the audio are not.
-    Counts Frame(Scene& scene) {
-        auto start = std::chrono::steady_clock::now();
-        FrameTurn();
-        scene.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        PlatformSoundRender(audio_.data(), kAudioRate * stepMs_ / 1000);
-        PlatformClockAdvance(stepMs_);
-        Counts counts = ParticleCounts();
-        ++scene.frames;
-        scene.particleSum += static_cast<double>(counts.all);
-        scene.particlePeak = std::max(scene.particlePeak, counts.all);
-        scene.heapPeak = std::max(scene.heapPeak, PlatformHeapBytesInUse(MainHeap));
-        return counts;
-    }
-
-    DWORD Step() const { return stepMs_; }
-
-private:
-    DWORD stepMs_;
-    std::vector<int16_t> audio_;
-};
-
-// FNV-1a over every pixel of the virtual screen.
-uint32_t ScreenChecksum() {
-    uint32_t hash = 2166136261u;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            DWORD pixel = 0;
-            PlatformScreenPixel(x, y, &pixel);
-            for (int k = 0; k < 4; ++k) hash = (hash ^ ((pixel >> (8 * k)) & 0xff)) * 16777619u;
-        }
-    return hash;
+// One frame: the turn itself is timed, the clock and the audio are not.
+frames::ParticleCounts Frame(frames::Turns& turns, Scene& scene) {
+    scene.seconds += turns.Turn();
+    const frames::ParticleCounts counts = frames::CountParticles();
+    ++scene.frames;
+    scene.particleSum += static_cast<double>(counts.all);
+    scene.particlePeak = std::max(scene.particlePeak, counts.all);
+    scene.heapPeak = std::max(scene.heapPeak, PlatformHeapBytesInUse(MainHeap));
+    return counts;
 }
 
 long PeakRssKiB() {
@@ -99,18 +57,19 @@ long PeakRssKiB() {
 }
 
 void Print(const Scene& scene) {
-    const double frames = static_cast<double>(std::max(scene.frames, 1L));
-    std::printf("%-12s %7ld %10.3f %12.1f %10ld %14.1f %14ld   %08x\n", scene.name, scene.frames,
-                scene.seconds * 1e3 / frames, scene.particleSum / frames, scene.particlePeak,
-                static_cast<double>(scene.heapPeak) / 1024.0, PeakRssKiB(), ScreenChecksum());
+    const double count = static_cast<double>(std::max(scene.frames, 1L));
+    std::printf("%-12s %7ld %10.3f %12.1f %10ld %14.1f %14ld   %08x  %08x\n", scene.name, scene.frames,
+                scene.seconds * 1e3 / count, scene.particleSum / count, scene.particlePeak,
+                static_cast<double>(scene.heapPeak) / 1024.0, PeakRssKiB(), frames::ScreenChecksum(),
+                frames::SurfaceChecksum());
     std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    DWORD stepMs = 16;
-    uint32_t seed = 20261211;
+    DWORD stepMs = frames::StepMs;
+    uint32_t seed = frames::Seed;
     long continuousFrames = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--continuous-frames") == 0) continuousFrames = std::strtol(argv[i + 1], nullptr, 10);
@@ -119,26 +78,21 @@ int main(int argc, char** argv) {
     }
     if (stepMs == 0) stepMs = 1;
 
-    PlatformHostUseHeadless();
-    PlatformSoundUseMemoryOutput(kAudioRate, 2);
-    PlatformClockUseVirtual(1000);
-    RandomStart(seed);
-    if (!StartUp(GetModuleHandleA(nullptr))) {
+    if (!frames::Start(seed)) {
         std::printf("frame_bench: the program could not start\n");
-        EndRoutine();
         return 1;
     }
-    Runner runner(stepMs);
+    frames::Turns turns(stepMs);
     std::printf("virtual clock step %lu ms, seed %u\n", static_cast<unsigned long>(stepMs), seed);
-    std::printf("%-12s %7s %10s %12s %10s %14s %14s   %s\n", "scene", "frames", "ms/frame", "particles", "peak",
-                "heap peak KiB", "RSS peak KiB", "screen");
+    std::printf("%-12s %7s %10s %12s %10s %14s %14s   %-8s  %s\n", "scene", "frames", "ms/frame", "particles", "peak",
+                "heap peak KiB", "RSS peak KiB", "screen", "surface");
 
     // The first frames warm the caches and the title; they are not counted.
     Scene warm{"warm-up"};
-    for (int i = 0; i < 20; ++i) runner.Frame(warm);
+    for (int i = 0; i < frames::WarmUpTurns; ++i) Frame(turns, warm);
 
     Scene empty{"empty"};
-    for (int i = 0; i < 500; ++i) runner.Frame(empty);
+    for (int i = 0; i < frames::EmptyTurns; ++i) Frame(turns, empty);
     Print(empty);
 
     // What the "Boom" button does, then frames until only the scorch mark is
@@ -146,8 +100,8 @@ int main(int argc, char** argv) {
     // count is 0.
     Scene boom{"boom"};
     ExplosionStep();
-    const long boomLimit = static_cast<long>(20000 / runner.Step());
-    while (runner.Frame(boom).live > 0 && boom.frames < boomLimit) {}
+    const long boomLimit = static_cast<long>(frames::BoomLimitMs / turns.Step());
+    while (Frame(turns, boom).Live() > 0 && boom.frames < boomLimit) {}
     Print(boom);
 
     // Continuous mode from a clean surface. The live count is averaged over
@@ -157,19 +111,18 @@ int main(int argc, char** argv) {
     FrameLoop.ContinuousMode = 1;
     if (continuousFrames > 0) {
         Scene fixed{"continuous"};
-        for (long i = 0; i < continuousFrames; ++i) runner.Frame(fixed);
+        for (long i = 0; i < continuousFrames; ++i) Frame(turns, fixed);
         Print(fixed);
-        EndRoutine();
-        HeapDestroy(MainHeap);
+        frames::End();
         return 0;
     }
     Scene rising{"rising"};
-    const long window = std::max(1L, static_cast<long>(1000 / runner.Step()));
-    const long risingLimit = static_cast<long>(30000 / runner.Step());
+    const long window = std::max(1L, static_cast<long>(1000 / turns.Step()));
+    const long risingLimit = static_cast<long>(30000 / turns.Step());
     double previousMean = -1, mean = 0;
     for (;;) {
         double sum = 0;
-        for (long i = 0; i < window; ++i) sum += static_cast<double>(runner.Frame(rising).live);
+        for (long i = 0; i < window; ++i) sum += static_cast<double>(Frame(turns, rising).Live());
         mean = sum / static_cast<double>(window);
         if (previousMean > 0 && mean > 0 && std::fabs(mean - previousMean) <= 0.02 * previousMean) break;
         if (rising.frames >= risingLimit) {
@@ -180,13 +133,12 @@ int main(int argc, char** argv) {
     }
     Print(rising);
     Scene level{"continuous"};
-    for (long i = 0; i < 2 * window; ++i) runner.Frame(level);
+    for (long i = 0; i < 2 * window; ++i) Frame(turns, level);
     Print(level);
     std::printf("continuous: levelled off after %.1f virtual seconds at %.0f live particles\n",
-                static_cast<double>(rising.frames) * runner.Step() / 1000.0, mean);
+                static_cast<double>(rising.frames) * turns.Step() / 1000.0, mean);
     FrameLoop.ContinuousMode = 0;
 
-    EndRoutine();
-    HeapDestroy(MainHeap);
+    frames::End();
     return 0;
 }

@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "demo/layout.h"
 #include "demo/particle.h"
 #include "graphics/graphics.h"
-#include "layer/graphics_files.h"
+#include "graphics_files.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::vector<ParticleBody> Kinds(QuadImage* smoke, QuadImage* fire, QuadImage* sc
 
 int main() {
     HWND window = CreateHostWindow(kWidth, kHeight);
-    if (!window || !GraphicsInit() || !ScreenOpen(kWidth, kHeight, 0, window, 0x282)) {
+    if (!window || !GraphicsInit() || !ScreenOpen(kWidth, kHeight, 0, window, DemoScreenFlags)) {
         std::printf("graphics_bench: no graphics device\n");
         GraphicsShutdown();
         return 1;

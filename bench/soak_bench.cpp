@@ -12,31 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "demo/demo.h"
-#include "demo/particle.h"
+#include "frame_scenes.h"
 #include "runtime/runtime.h"
 #include "testing.h"
-#include "window/window.h"
 
 namespace {
-
-constexpr DWORD kAudioRate = 44100;
-
-struct Counts {
-    long all = 0;
-    long scorch = 0;
-};
-
-Counts ParticleCounts() {
-    Counts counts;
-    for (ListElement* e = ParticleList.header ? ParticleList.header->first : nullptr; e; e = e->next) {
-        ++counts.all;
-        if (ParticleOf(e)->body.image == ScorchImage) ++counts.scorch;
-    }
-    return counts;
-}
 
 // The process's resident memory now, from /proc.
 long ResidentKiB() {
@@ -48,20 +30,14 @@ long ResidentKiB() {
     return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
-// A click on a button as its notification reaches window 0.
-void Click(int32_t gadget) {
-    PostMessageA(WindowHandle(0), WM_COMMAND, MAKEWPARAM(gadget, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GadgetTable.entries[gadget].handle));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    long frames = 5000;
-    DWORD stepMs = 16;
-    uint32_t seed = 20261211;
+    long total = 5000;
+    DWORD stepMs = frames::StepMs;
+    uint32_t seed = frames::Seed;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::strtol(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], "--frames") == 0) total = std::strtol(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--step-ms") == 0)
             stepMs = static_cast<DWORD>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--seed") == 0)
@@ -69,24 +45,15 @@ int main(int argc, char** argv) {
     }
     if (stepMs == 0) stepMs = 1;
 
-    PlatformHostUseHeadless();
-    PlatformSoundUseMemoryOutput(kAudioRate, 2);
-    PlatformClockUseVirtual(1000);
-    RandomStart(seed);
-    if (!StartUp(GetModuleHandleA(nullptr))) {
+    if (!frames::Start(seed)) {
         std::printf("soak_bench: the program could not start\n");
         return 1;
     }
-    std::vector<int16_t> audio(2 * (kAudioRate * stepMs / 1000 + 1));
-    auto turn = [&] {
-        FrameTurn();
-        PlatformSoundRender(audio.data(), kAudioRate * stepMs / 1000);
-        PlatformClockAdvance(stepMs);
-    };
-    for (int i = 0; i < 10; ++i) turn();
+    frames::Turns turns(stepMs);
+    for (int i = 0; i < 10; ++i) turns.Turn();
     const SIZE_T heapBefore = PlatformHeapBytesInUse(MainHeap);
     const SIZE_T blocksBefore = PlatformHeapBlockCount(MainHeap);
-    std::printf("continuous mode, %ld frames, virtual clock step %lu ms, seed %u\n", frames,
+    std::printf("continuous mode, %ld frames, virtual clock step %lu ms, seed %u\n", total,
                 static_cast<unsigned long>(stepMs), seed);
     std::printf("before the first explosion: main heap %zu bytes in %zu blocks, resident %ld KiB\n",
                 static_cast<size_t>(heapBefore), static_cast<size_t>(blocksBefore), ResidentKiB());
@@ -94,15 +61,15 @@ int main(int argc, char** argv) {
                 "bytes/particle", "resident KiB", "ms/frame");
     std::fflush(stdout);
 
-    Click(GadgetContinuous);
+    frames::Click(GadgetContinuous);
     auto start = std::chrono::steady_clock::now();
-    for (long frame = 1; frame <= frames; ++frame) {
-        turn();
-        if (frame % 500 == 0 || frame == frames) {
+    for (long frame = 1; frame <= total; ++frame) {
+        turns.Turn();
+        if (frame % 500 == 0 || frame == total) {
             const auto now = std::chrono::steady_clock::now();
             const double ms = std::chrono::duration<double, std::milli>(now - start).count() / 500.0;
             start = now;
-            const Counts counts = ParticleCounts();
+            const frames::ParticleCounts counts = frames::CountParticles();
             const SIZE_T heap = PlatformHeapBytesInUse(MainHeap);
             std::printf("%7ld %10ld %9ld %16zu %14.1f %12ld %10.2f\n", frame, counts.all, counts.scorch,
                         static_cast<size_t>(heap),
@@ -113,18 +80,17 @@ int main(int argc, char** argv) {
     }
 
     // Continuous mode off, then "Delete all Particle", each a turn of its own.
-    Click(GadgetContinuous);
-    turn();
-    Click(GadgetDeleteAll);
-    turn();
-    const Counts left = ParticleCounts();
+    frames::Click(GadgetContinuous);
+    turns.Turn();
+    frames::Click(GadgetDeleteAll);
+    turns.Turn();
+    const frames::ParticleCounts left = frames::CountParticles();
     const SIZE_T heapAfter = PlatformHeapBytesInUse(MainHeap);
     std::printf("after \"Delete all Particle\": %ld particles, main heap %zu bytes in %zu blocks (%s), "
                 "resident %ld KiB\n",
                 left.all, static_cast<size_t>(heapAfter), static_cast<size_t>(PlatformHeapBlockCount(MainHeap)),
                 heapAfter == heapBefore ? "as before the first explosion" : "NOT as before the first explosion",
                 ResidentKiB());
-    EndRoutine();
-    HeapDestroy(MainHeap);
+    frames::End();
     return heapAfter == heapBefore && left.all == 0 ? 0 : 1;
 }

@@ -41,19 +41,17 @@ else()
     target_compile_definitions(assets_png_tests PRIVATE ASSETS_DIR="${ASSETS_SOURCE_DIR}")
 
     # The generator reproduces the committed files byte for byte.
-    if(TARGET assetgen)
-        add_test(NAME assets.generator.reproduces
-            COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:assetgen> -DASSETS=${ASSETS_SOURCE_DIR}
-                    -DWORK=${CMAKE_CURRENT_BINARY_DIR}/assets-regenerated
-                    -P ${PROJECT_SOURCE_DIR}/tools/assetgen/reproduce.cmake)
-        set_tests_properties(assets.generator.reproduces PROPERTIES LABELS "unit;demo")
-    endif()
+    add_test(NAME assets.generator.reproduces
+        COMMAND ${CMAKE_COMMAND} -DGENERATOR=$<TARGET_FILE:assetgen> -DASSETS=${ASSETS_SOURCE_DIR}
+                -DWORK=${CMAKE_CURRENT_BINARY_DIR}/assets-regenerated
+                -P ${PROJECT_SOURCE_DIR}/tools/assetgen/reproduce.cmake)
+    set_tests_properties(assets.generator.reproduces PROPERTIES LABELS "unit;demo")
 endif()
 
 # The program run once for every allocation point it passes, with that point
 # failing, and once for every C++ allocation of the process; in parts, so
 # that they share the machine's cores.
-if(TARGET demo_program AND NOT DEMO_WIN32)
+if(NOT DEMO_WIN32)
     add_executable(demo_faults fault/demo_faults.cpp)
     target_link_libraries(demo_faults PRIVATE demo_program demo_draw platform_headless platform_testing demo_options)
     foreach(part 1 2 3 4)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/graphics.h"
-#include "layer/graphics_files.h"
+#include "graphics_files.h"
 #include "testing.h"
 
 namespace {

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "graphics_support.h"
+#ifndef _WIN32
+#include "testing.h"
+#endif
 
 namespace {
 
@@ -62,6 +65,32 @@ TEST_F(GraphicsInitTest, ShutdownGivesEverythingBackAndTwiceIsHarmless) {
     EXPECT_EQ(GraphicsState.heap, nullptr);
     GraphicsShutdown();
     EXPECT_EQ(GraphicsState.direct3d, nullptr);
+}
+
+// After a failed GraphicsInit, GraphicsShutdown gives back the Direct3D
+// object and the library but leaves the image heap: only a loaded D3DX9
+// library takes the heap with it, and the program ends right after such a
+// failure. Under Wine this runs where no D3DX9 library is enabled.
+TEST_F(GraphicsInitTest, ShutdownAfterAFailedInitLeavesTheImageHeap) {
+#ifdef _WIN32
+    if (ExpectedD3dx() != "none") GTEST_SKIP() << "this run has a D3DX9 library";
+#else
+    ASSERT_TRUE(PlatformModuleWithdraw("D3DX9_27.dll"));
+#endif
+    EXPECT_EQ(GraphicsInit(), 0);
+    HANDLE heap = GraphicsState.heap;
+    ASSERT_NE(heap, nullptr);
+    GraphicsShutdown();
+    EXPECT_EQ(GraphicsState.direct3d, nullptr);
+    EXPECT_EQ(GraphicsState.d3d9Library, nullptr);
+    EXPECT_EQ(GraphicsState.d3dxLibrary, nullptr);
+    EXPECT_EQ(GraphicsState.heap, heap);
+    void* block = HeapAlloc(heap, 0, 16);  // still a heap
+    EXPECT_NE(block, nullptr);
+    HeapFree(heap, 0, block);
+#ifndef _WIN32
+    PlatformModulesRestore();
+#endif
 }
 
 TEST_F(GraphicsInitTest, ShutdownWithoutInitDoesNothing) {

@@ -4,7 +4,7 @@
 
 void GraphicsReset() {
     HANDLE heap = GraphicsState.heap;
-    bool heapSurvives = GraphicsState.d3dxLibrary == nullptr;
+    const bool heapSurvives = GraphicsState.d3dxLibrary == nullptr;  // GraphicsShutdown leaves it then
     GraphicsShutdown();
     if (heapSurvives && heap) HeapDestroy(heap);
     std::memset(&GraphicsState, 0, sizeof GraphicsState);
@@ -16,7 +16,7 @@ void GraphicsSurfaceTest::SetUp() {
     ASSERT_NE(window_, nullptr);
     ASSERT_NE(GraphicsInit(), 0);
     if (GraphicsState.displayMode.Width == 0) GTEST_SKIP() << "no display adapter";
-    ASSERT_EQ(ScreenOpen(kWidth, kHeight, 0, window_, 0x282), 1);
+    ASSERT_EQ(ScreenOpen(kWidth, kHeight, 0, window_, DemoScreenFlags), 1);
 }
 
 void GraphicsSurfaceTest::TearDown() {

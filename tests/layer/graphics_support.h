@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "demo/layout.h"
 #include "graphics/graphics.h"
 #include "graphics_files.h"
 
-// Gives back everything the layer holds, even after a failed GraphicsInit,
-// and zeroes GraphicsState for the next test.
+// Gives back everything the layer holds and zeroes GraphicsState for the
+// next test. After a failed GraphicsInit that includes the image heap, which
+// GraphicsShutdown leaves then (GraphicsInitTest pins that).
 void GraphicsReset();
 
 class GraphicsSurfaceTest : public ::testing::Test {

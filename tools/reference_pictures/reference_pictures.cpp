@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "layer/graphics_files.h"
-#include "layer/reference_scenes.h"
+#include "demo/layout.h"
+#include "graphics_files.h"
+#include "reference_scenes.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> wanted(argv + 2, argv + argc);
     HWND window = CreateHostWindow(600, 580);
     SceneImages images;
-    if (!window || !GraphicsInit() || !ScreenOpen(600, 580, 0, window, 0x282) || !images.Make()) {
+    if (!window || !GraphicsInit() || !ScreenOpen(600, 580, 0, window, DemoScreenFlags) || !images.Make()) {
         std::fprintf(stderr, "reference_pictures: no graphics device, or the images cannot be made\n");
         GraphicsShutdown();
         return 1;
