@@ -94,8 +94,8 @@ void PlatformHostFocusLost(HWND window);
 // Software device: which span loops draw. With `generalOnly` every pixel goes
 // through the general per-pixel path; otherwise the fast loops are used up to
 // `simd` (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512, each only where the processor
-// has it).
-// The picture must not change with either.
+// has it). Only while no quad is queued (after a present or a lock of the
+// back buffer). The picture must not change with either.
 void PlatformRasterPath(bool generalOnly, int simd);
 // How many helper threads a device's queue starts to draw behind the caller:
 // 0 leaves all drawing to the calling thread; a negative number restores the

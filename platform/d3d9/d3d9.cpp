@@ -633,9 +633,6 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     }
     if (!FormatSupported(wanted.BackBufferFormat)) return D3DERR_NOTAVAILABLE;
     if (wanted.MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_NOTAVAILABLE;
-    if ((wanted.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) && wanted.MultiSampleType != D3DMULTISAMPLE_NONE) {
-        return D3DERR_INVALIDCALL;
-    }
     if (wanted.BackBufferCount == 0) wanted.BackBufferCount = 1;
     if (wanted.BackBufferCount > 3 || wanted.SwapEffect < D3DSWAPEFFECT_DISCARD ||
         wanted.SwapEffect > D3DSWAPEFFECT_COPY) {
@@ -664,6 +661,9 @@ int PlatformGraphicsObjectCount() {
     return static_cast<int>(d3d9::LiveObjects().size());
 }
 
+// The SDK version of the headers the caller was built with: 31, which the
+// system passes, or 32, that of later SDKs' headers; both name the same
+// interfaces here. Any other is refused, as Windows refuses it.
 IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION && sdkVersion != 32) return nullptr;
     int width = 0, height = 0;

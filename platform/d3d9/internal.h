@@ -15,6 +15,10 @@ class Texture;
 
 // Reference counting shared by every object. Live objects are listed so that
 // objects that the system never releases stay reachable to leak checkers.
+// The count is a plain one: only the calling thread adds and gives back
+// references. The drawing threads read the textures of queued quads but
+// never touch their counts; the queue gives its references back on the
+// calling thread once the quads are drawn.
 class Object {
 public:
     Object();
@@ -119,7 +123,10 @@ public:
     // Writable texels: every quad queued so far is drawn first, and the
     // footprints are made again before the next draw.
     PixelStore& Level(UINT level);
-    const PixelStore& Level(UINT level) const { return levels_[level]; }
+    // The texels as they are, for readers that change nothing: the drawing
+    // threads, which must not wait for the queue they drain, and D3DX. Quads
+    // never write texels, so what is queued cannot change them.
+    const PixelStore& RawLevel(UINT level) const { return levels_[level]; }
     D3DFORMAT Format() const { return format_; }
     // Rebuilds levels 1 and up from level 0 with a 2 by 2 box filter.
     void GenerateMipLevels();
@@ -239,6 +246,10 @@ private:
     DWORD samplerStates_[kStages][kSamplerStates];
     IDirect3DBaseTexture9* textures_[kStages];
     QuadQueue* queue_ = nullptr;
+    // Set while FlushQuads drains the queue. Draining gives the queue's
+    // texture references back, which runs destructors on this thread; should
+    // anything there ask for pixels, its flush returns at once instead of
+    // draining, from inside QuadQueue::Finish, the queue that Finish drains.
     bool flushing_ = false;
 };
 

@@ -282,6 +282,8 @@ struct SpanChoice {
     QuadFunction quads[SpanKinds][2];
 };
 const SpanChoice& ActiveSpans();
+// Changes the choice; only while no device has quads queued, since the
+// drawing threads read it without a lock.
 void SetRasterPath(bool generalOnly, SimdLevel limit);
 
 }  // namespace d3d9

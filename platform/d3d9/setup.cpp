@@ -175,7 +175,7 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
         // The scale: how many texels of level 0 a pixel step crosses, squared,
         // along the axis that crosses more. Level L is the nearest one, the
         // first for which rho reaches 2^(L - 1/2) no more.
-        const PixelStore& base = texture->Level(0);
+        const PixelStore& base = texture->RawLevel(0);
         const double w0 = base.width, h0 = base.height;
         const double rho2 = std::max(dudx * w0 * dudx * w0 + dvdx * h0 * dvdx * h0,
                                      dudy * w0 * dudy * w0 + dvdy * h0 * dvdy * h0);
@@ -184,7 +184,7 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
             for (double threshold = 2.0; level + 1 < texture->Levels() && rho2 >= threshold; threshold *= 4.0) ++level;
         }
         Sampler& sampler = p.sampler;
-        sampler.level = &texture->Level(level);
+        sampler.level = &texture->RawLevel(level);
         const DWORD filter = minifying ? st.minFilter : st.magFilter;
         sampler.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
         sampler.forceOpaque = !FormatHasAlpha(texture->Format());

@@ -253,7 +253,7 @@ HRESULT SavePng(LPCSTR fileName, const d3d9::PixelStore& store, const RECT& area
     image.version = PNG_IMAGE_VERSION;
     image.width = w;
     image.height = h;
-    image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGRA;
+    image.format = PNG_FORMAT_BGRA;  // opaque pixels got alpha 255 above
     if (!png_image_write_to_file(&image, fileName, 0, pixels.data(), 0, nullptr)) return D3DERR_INVALIDCALL;
     return D3D_OK;
 }
@@ -379,7 +379,7 @@ HRESULT WINAPI D3DXSaveTextureToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT form
         return D3DERR_INVALIDCALL;
     }
     d3d9::Texture* source = static_cast<d3d9::Texture*>(texture);
-    const d3d9::PixelStore& level = source->Level(0);
+    const d3d9::PixelStore& level = source->RawLevel(0);
     RECT whole = {0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
     return SavePng(fileName, level, whole, d3d9::FormatHasAlpha(source->Format()));
 }

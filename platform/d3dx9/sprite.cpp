@@ -88,7 +88,8 @@ D3DXMATRIX Identity() {
     return m;
 }
 
-struct QueuedQuad {
+// A quad that the sprite holds until Flush or End hands it to the device.
+struct BatchedQuad {
     IDirect3DTexture9* texture;
     d3d9::QuadVertex corners[4];
     D3DCOLOR colour;
@@ -153,7 +154,7 @@ public:
         // Every texture here is the software device's.
         const d3d9::Texture* own = static_cast<const d3d9::Texture*>(texture);
         if (own->Levels() == 0) return D3DERR_INVALIDCALL;
-        const d3d9::PixelStore& base = own->Level(0);
+        const d3d9::PixelStore& base = own->RawLevel(0);
         RECT area = {0, 0, static_cast<LONG>(base.width), static_cast<LONG>(base.height)};
         if (sourceRect) area = *sourceRect;
         const float w = static_cast<float>(area.right - area.left), h = static_cast<float>(area.bottom - area.top);
@@ -165,7 +166,7 @@ public:
         const float tw = static_cast<float>(base.width), th = static_cast<float>(base.height);
         const float pu[4] = {area.left / tw, area.right / tw, area.right / tw, area.left / tw};
         const float pv[4] = {area.top / th, area.top / th, area.bottom / th, area.bottom / th};
-        QueuedQuad quad;
+        BatchedQuad quad;
         quad.texture = texture;
         quad.colour = colour;
         const D3DXMATRIX& m = transform_;
@@ -179,7 +180,7 @@ public:
             quad.corners[k].v = pv[k];
         }
         try {
-            queue_.push_back(quad);
+            batch_.push_back(quad);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         }
@@ -190,7 +191,7 @@ public:
     HRESULT STDMETHODCALLTYPE Flush() override {
         if (!begun_) return D3DERR_INVALIDCALL;
         d3d9::Device* device = static_cast<d3d9::Device*>(device_);
-        for (QueuedQuad& quad : queue_) {
+        for (BatchedQuad& quad : batch_) {
             device->SetTexture(0, quad.texture);
             device->DrawQuad(quad.corners, quad.colour);
         }
@@ -217,15 +218,15 @@ public:
 
 private:
     void Discard() {
-        for (QueuedQuad& quad : queue_) quad.texture->Release();
-        queue_.clear();
+        for (BatchedQuad& quad : batch_) quad.texture->Release();
+        batch_.clear();
     }
 
     IDirect3DDevice9* device_;
     D3DXMATRIX transform_;
     bool begun_ = false;
     DWORD flags_ = 0;
-    std::vector<QueuedQuad> queue_;
+    std::vector<BatchedQuad> batch_;
     DWORD savedRender_[kRenderCount] = {};
     DWORD savedStage_[kStageCount] = {};
     DWORD savedSampler_[kSamplerCount] = {};
