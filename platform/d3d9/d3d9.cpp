@@ -675,19 +675,9 @@ IDirect3D9* WINAPI Direct3DCreate9(UINT sdkVersion) {
     }
 }
 
-namespace {
-
-// An entry for the module table; void (*)() converts to any function type.
-template <typename Function>
-FARPROC Export(Function* function) {
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
-
-}  // namespace
-
 void PlatformD3D9Register() {
     static const PlatformExport exports[] = {
-        {"Direct3DCreate9", Export(&Direct3DCreate9)},
+        {"Direct3DCreate9", PlatformEntry(&Direct3DCreate9)},
     };
     PlatformModuleRegister("D3D9.dll", exports, sizeof exports / sizeof exports[0]);
 }

@@ -459,34 +459,24 @@ D3DXMATRIX* WINAPI D3DXMatrixMultiply(D3DXMATRIX* out, const D3DXMATRIX* m1, con
     return out;
 }
 
-namespace {
-
-// An entry for the module table; void (*)() converts to any function type.
-template <typename Function>
-FARPROC Export(Function* function) {
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
-
-}  // namespace
-
 void PlatformD3DX9Register() {
     static const PlatformExport exports[] = {
-        {"D3DXCreateSprite", Export(&D3DXCreateSprite)},
-        {"D3DXCreateTextureFromFileExA", Export(&D3DXCreateTextureFromFileExA)},
-        {"D3DXLoadSurfaceFromFileA", Export(&D3DXLoadSurfaceFromFileA)},
-        {"D3DXGetImageInfoFromFileA", Export(&D3DXGetImageInfoFromFileA)},
-        {"D3DXCreateTextureFromFileInMemory", Export(&D3DXCreateTextureFromFileInMemory)},
-        {"D3DXCreateTextureFromFileInMemoryEx", Export(&D3DXCreateTextureFromFileInMemoryEx)},
-        {"D3DXGetImageInfoFromFileInMemory", Export(&D3DXGetImageInfoFromFileInMemory)},
-        {"D3DXLoadSurfaceFromFileInMemory", Export(&D3DXLoadSurfaceFromFileInMemory)},
-        {"D3DXSaveTextureToFileA", Export(&D3DXSaveTextureToFileA)},
-        {"D3DXSaveSurfaceToFileA", Export(&D3DXSaveSurfaceToFileA)},
-        {"D3DXCreateLine", Export(&D3DXCreateLine)},
-        {"D3DXCreateTexture", Export(&D3DXCreateTexture)},
-        {"D3DXCreateFontA", Export(&D3DXCreateFontA)},
-        {"D3DXMatrixRotationZ", Export(&D3DXMatrixRotationZ)},
-        {"D3DXMatrixScaling", Export(&D3DXMatrixScaling)},
-        {"D3DXMatrixMultiply", Export(&D3DXMatrixMultiply)},
+        {"D3DXCreateSprite", PlatformEntry(&D3DXCreateSprite)},
+        {"D3DXCreateTextureFromFileExA", PlatformEntry(&D3DXCreateTextureFromFileExA)},
+        {"D3DXLoadSurfaceFromFileA", PlatformEntry(&D3DXLoadSurfaceFromFileA)},
+        {"D3DXGetImageInfoFromFileA", PlatformEntry(&D3DXGetImageInfoFromFileA)},
+        {"D3DXCreateTextureFromFileInMemory", PlatformEntry(&D3DXCreateTextureFromFileInMemory)},
+        {"D3DXCreateTextureFromFileInMemoryEx", PlatformEntry(&D3DXCreateTextureFromFileInMemoryEx)},
+        {"D3DXGetImageInfoFromFileInMemory", PlatformEntry(&D3DXGetImageInfoFromFileInMemory)},
+        {"D3DXLoadSurfaceFromFileInMemory", PlatformEntry(&D3DXLoadSurfaceFromFileInMemory)},
+        {"D3DXSaveTextureToFileA", PlatformEntry(&D3DXSaveTextureToFileA)},
+        {"D3DXSaveSurfaceToFileA", PlatformEntry(&D3DXSaveSurfaceToFileA)},
+        {"D3DXCreateLine", PlatformEntry(&D3DXCreateLine)},
+        {"D3DXCreateTexture", PlatformEntry(&D3DXCreateTexture)},
+        {"D3DXCreateFontA", PlatformEntry(&D3DXCreateFontA)},
+        {"D3DXMatrixRotationZ", PlatformEntry(&D3DXMatrixRotationZ)},
+        {"D3DXMatrixScaling", PlatformEntry(&D3DXMatrixScaling)},
+        {"D3DXMatrixMultiply", PlatformEntry(&D3DXMatrixMultiply)},
     };
     PlatformModuleRegister("D3DX9_27.dll", exports, sizeof exports / sizeof exports[0]);
 }

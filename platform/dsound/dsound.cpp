@@ -397,8 +397,7 @@ int PlatformSoundDeviceCount() {
 
 void PlatformDsoundRegister() {
     static const PlatformExport exports[] = {
-        // Through the generic function type, which converts to any other.
-        {"DirectSoundCreate", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&DirectSoundCreate))},
+        {"DirectSoundCreate", PlatformEntry(&DirectSoundCreate)},
     };
     PlatformModuleRegister("DSOUND.DLL", exports, sizeof(exports) / sizeof(exports[0]));
 }

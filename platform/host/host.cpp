@@ -4,8 +4,6 @@
 
 namespace host {
 
-Host* CreateSdl();  // null when SDL2 finds no display
-
 namespace {
 bool headlessChosen = false;
 bool decided = false;

@@ -21,6 +21,7 @@ struct Host {
 // otherwise (no display at all) none.
 Host* Current();
 Host* Headless();
+Host* CreateSdl();  // null when SDL2 finds no display
 void UseHeadless();
 // Runs `change` on the headless host at its next Pump, as a real host
 // handles its window system's events.

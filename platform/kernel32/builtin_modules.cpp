@@ -2,10 +2,6 @@
 // name and entries with PlatformModuleRegister.
 #include "modules.h"
 
-void PlatformDsoundRegister();
-void PlatformD3D9Register();
-void PlatformD3DX9Register();
-
 void PlatformRegisterBuiltinModules() {
     PlatformDsoundRegister();
     PlatformD3D9Register();

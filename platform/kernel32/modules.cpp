@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel32/lasting.h"
 #include "testing.h"
-
-void PlatformRegisterBuiltinModules();
 
 namespace {
 
@@ -31,15 +30,6 @@ struct Table {
     std::mutex lock;
     std::vector<Module*> modules;  // never freed: handles stay valid for the process
 };
-
-// Objects that live as long as the process, in static storage: never
-// destroyed, and made without allocating.
-template <typename Object>
-Object& Lasting() {
-    alignas(Object) static unsigned char storage[sizeof(Object)];
-    static Object* object = new (storage) Object();
-    return *object;
-}
 
 Table& RawTable() { return Lasting<Table>(); }
 

@@ -17,6 +17,19 @@ void PlatformModuleRegister(const char* fileName, const PlatformExport* exports,
 // Runs at ExitProcess before the process ends, in reverse order of
 // registration: stand-in libraries stop their threads here.
 void PlatformAtExit(void (*hook)());
+// Runs the hooks of PlatformAtExit (ExitProcess does).
+void PlatformRunExitHooks();
+
+// The module handle of a library that LoadLibraryA has loaded and not yet
+// freed, found by file name; null otherwise (GetModuleHandleA).
+HMODULE PlatformLoadedModule(const char* fileName);
+
+// The stand-in libraries, registered together the first time a library is
+// looked for; each one's registration lives with the library.
+void PlatformRegisterBuiltinModules();
+void PlatformDsoundRegister();
+void PlatformD3D9Register();
+void PlatformD3DX9Register();
 
 // An entry's address as GetProcAddress hands it out; the caller casts it back
 // to the entry's real type. The cast goes through void (*)(), which the

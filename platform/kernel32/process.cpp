@@ -12,8 +12,6 @@
 
 #include "modules.h"
 
-void PlatformRunExitHooks();
-
 namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
@@ -44,8 +42,6 @@ std::string BuildCommandLine() {
 }
 
 }  // namespace
-
-HMODULE PlatformLoadedModule(const char* fileName);
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
     if (moduleName == nullptr) return reinterpret_cast<HMODULE>(&programModule);

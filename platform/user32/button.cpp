@@ -8,8 +8,6 @@
 
 namespace user32 {
 
-void RegisterSystemClass(const char* name, UINT style, WNDPROC proc, HBRUSH background);
-LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 

@@ -12,11 +12,6 @@
 namespace user32 {
 namespace {
 
-constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
-constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
-constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
-constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-
 std::vector<std::unique_ptr<WindowClass>>& Classes() {
     static auto* classes = new std::vector<std::unique_ptr<WindowClass>>();
     return *classes;
@@ -225,7 +220,7 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
     if (instance == nullptr) return IS_INTRESOURCE(name) ? reinterpret_cast<HICON>(&applicationIcon) : nullptr;
     // The program's icon resource 1.
     if (IS_INTRESOURCE(name) && reinterpret_cast<uintptr_t>(name) == 1) return reinterpret_cast<HICON>(&programIcon);
-    SetLastError(1813);  // ERROR_RESOURCE_TYPE_NOT_FOUND
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
 }
 

@@ -7,8 +7,6 @@
 namespace user32 {
 namespace {
 
-constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-
 HWND activeWindow = nullptr;
 HWND focusWindow = nullptr;
 HWND captureWindow = nullptr;
@@ -76,7 +74,6 @@ void Activate(Window* window, WORD how) {
 void ReleaseCaptureOf(Window* window) {
     if (window && captureWindow == window->handle) ReleaseCapture();
 }
-
 
 void FocusLostToAnotherProgram(Window* topLevel) {
     // Only the active window's host window can lose the focus to another

@@ -81,6 +81,8 @@ void SendSizeAndMove(Window* window);
 
 // Classes.
 WindowClass* FindClass(LPCSTR name, HINSTANCE instance, bool anyInstance);
+// Registers a class of the system's own (global, for every module).
+void RegisterSystemClass(const char* name, UINT style, WNDPROC proc, HBRUSH background);
 void EnsureSystemClasses();
 HINSTANCE ProgramInstance();
 
@@ -97,6 +99,11 @@ void ReleaseCaptureOf(Window* window);
 
 // Queue.
 void SetKeyDown(int virtualKey, bool down);
+// Removes every message waiting for a window that is being destroyed.
+void DropMessagesFor(HWND window);
+// Milliseconds until the next timer of the calling thread is due, at most
+// `cap`: how long a modal loop may wait for input.
+DWORD TimeToNextTimer(DWORD cap);
 POINT CursorPos();
 void SetCursorPos(POINT screen);
 
@@ -115,5 +122,6 @@ int FontHeight();
 // The BUTTON class and the message box.
 void RegisterSystemClasses();
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MessageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace user32

@@ -10,6 +10,7 @@
 
 #include "host/host.h"
 #include "kernel32/faults.h"
+#include "kernel32/lasting.h"
 #include "user32/input.h"
 #include "user32/internal.h"
 
@@ -31,15 +32,6 @@ struct Queue {
 };
 
 std::mutex queueLock;
-
-// Objects that live as long as the process, in static storage: never
-// destroyed, and made without allocating.
-template <typename Object>
-Object& Lasting() {
-    alignas(Object) static unsigned char storage[sizeof(Object)];
-    static Object* object = new (storage) Object();
-    return *object;
-}
 
 std::map<DWORD, Queue>& Queues() { return Lasting<std::map<DWORD, Queue>>(); }
 
@@ -142,7 +134,7 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (window) {
         Window* w = Find(window);
         if (w == nullptr) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         thread = w->threadId;
@@ -171,7 +163,7 @@ LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND window, UINT message, WPARAM w
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(window);
     if (w == nullptr) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return CallWindowProcA(w->proc, window, message, wParam, lParam);

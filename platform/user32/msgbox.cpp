@@ -10,7 +10,6 @@
 
 namespace user32 {
 
-DWORD TimeToNextTimer(DWORD cap);
 
 namespace {
 

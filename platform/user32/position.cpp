@@ -6,11 +6,6 @@
 #include "user32/internal.h"
 
 namespace user32 {
-namespace {
-
-constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-
-}  // namespace
 
 void SendSizeAndMove(Window* window) {
     const RECT client = ClientRectOf(window);
@@ -79,7 +74,6 @@ void Restore(Window* w, bool activate) {
 
 }  // namespace
 
-
 RECT ClientRectOf(const Window* window) {
     if (Minimised(window)) return RECT{0, 0, 0, 0};
     RECT r{0, 0, window->rect.right - window->rect.left - window->border.left - window->border.right,
@@ -104,7 +98,6 @@ RECT ClientInTopLevel(Window* window) {
     return RECT{x, y, x + client.right, y + client.bottom};
 }
 
-
 void FrameFor(DWORD style, DWORD exStyle, RECT* border) {
     int side = 0;
     if (style & WS_THICKFRAME)
@@ -118,7 +111,6 @@ void FrameFor(DWORD style, DWORD exStyle, RECT* border) {
     *border = RECT{side, side, side, side};
     if ((style & WS_CAPTION) == WS_CAPTION) border->top += GetSystemMetrics(SM_CYCAPTION);
 }
-
 
 }  // namespace user32
 
@@ -349,5 +341,4 @@ int WINAPI GetSystemMetrics(int index) {
         default: return 0;
     }
 }
-
 

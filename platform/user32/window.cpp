@@ -16,10 +16,6 @@
 namespace user32 {
 namespace {
 
-constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
-constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
-constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
-
 std::map<uintptr_t, Window*>& Handles() {
     static auto* handles = new std::map<uintptr_t, Window*>();
     return *handles;
@@ -80,8 +76,6 @@ void MarkDestroying(Window* window) {
 
 }  // namespace
 
-void DropMessagesFor(HWND window);
-
 std::vector<Window*>& TopLevels() {
     static auto* tops = new std::vector<Window*>();
     return *tops;
@@ -98,7 +92,6 @@ Window* TopLevelOf(Window* window) {
     return window;
 }
 
-
 void InvalidateTree(Window* window) {
     window->needsPaint = true;
     window->needsErase = true;
@@ -111,11 +104,9 @@ bool VisibleChain(const Window* window) {
     return true;
 }
 
-
 }  // namespace user32
 
 using namespace user32;
-
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                             int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param) {
@@ -460,7 +451,5 @@ DWORD WINAPI GetWindowThreadProcessId(HWND handle, LPDWORD processId) {
     return w->threadId;
 }
 
-
 int WINAPI ShowCursor(BOOL show) { return show ? ++cursorCount : --cursorCount; }
-
 
