@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "d3d9/queue.h"
-#include "host/present.h"
+#include "user32/present.h"
 #include "kernel32/faults.h"
 #include "kernel32/modules.h"
 #include "testing.h"

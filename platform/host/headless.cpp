@@ -16,9 +16,9 @@ public:
         if (height) *height = 768;
         return true;
     }
-    void WindowChanged(user32::Window*) override {}
-    void WindowDestroyed(user32::Window*) override {}
-    void SurfaceChanged(user32::Window*) override {}
+    void WindowChanged(const WindowView&) override {}
+    void WindowDestroyed(HWND) override {}
+    void SurfaceChanged(HWND, const uint32_t*, int, int) override {}
     void Pump() override {
         while (!later_.empty()) {
             const Change change = later_.front();

@@ -1,20 +1,35 @@
 // Where the stand-in's top-level windows live: an SDL2 window each (the
-// program) or a virtual screen (tests). user32 tells the host what changed;
-// the host feeds input back through user32's queue.
+// program), or a virtual screen (tests). A host backend is given handles,
+// rectangles and pixels, as a platform's display driver is, and knows
+// nothing of the window manager's objects; what its window system does comes
+// back through the functions at the end, which the window manager (user32)
+// carries out as Windows does.
 #pragma once
 
-#include "user32/internal.h"
+#include <windows.h>
+
+#include <cstdint>
 
 namespace host {
+
+// A top-level window as a host shows it.
+struct WindowView {
+    HWND handle = nullptr;
+    bool visible = false;
+    bool minimised = false;
+    RECT client{};  // the client area on the screen; empty while minimised
+    const char* title = "";  // valid during the call
+};
 
 struct Host {
     virtual ~Host() = default;
     virtual bool DisplayMode(int* width, int* height) = 0;
-    virtual void WindowChanged(user32::Window* window) = 0;  // shown, hidden, moved, resized, retitled
-    virtual void WindowDestroyed(user32::Window* window) = 0;
-    virtual void SurfaceChanged(user32::Window* window) = 0;  // new pixels to show
-    virtual void Pump() = 0;                                  // moves pending input into the queue
-    virtual void Wait(DWORD milliseconds) = 0;                // sleeps until input or the time is up
+    virtual void WindowChanged(const WindowView& window) = 0;  // shown, hidden, moved, resized, retitled
+    virtual void WindowDestroyed(HWND window) = 0;
+    // New pixels of a window's client area: X8R8G8B8, rows of `width`.
+    virtual void SurfaceChanged(HWND window, const uint32_t* pixels, int width, int height) = 0;
+    virtual void Pump() = 0;                   // moves pending input into the queue
+    virtual void Wait(DWORD milliseconds) = 0;  // sleeps until input or the time is up
 };
 
 // The host in use: the headless one if a test asked for it, otherwise SDL2,
@@ -38,5 +53,9 @@ void Restored(HWND window, POINT = {});
 void Moved(HWND window, POINT client);
 void FocusLost(HWND window, POINT = {});
 void FocusGained(HWND window, POINT = {});
+// Input: the mouse at a point of the screen (WM_MOUSEMOVE, WM_LBUTTONDOWN or
+// WM_LBUTTONUP), and a virtual key pressed or released.
+void Mouse(POINT screen, UINT message);
+void Key(int virtualKey, bool down);
 
 }  // namespace host

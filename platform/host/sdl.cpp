@@ -6,7 +6,6 @@
 #include <map>
 
 #include "host/host.h"
-#include "user32/input.h"
 
 namespace host {
 namespace {
@@ -17,7 +16,6 @@ struct SdlWindow {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0;
     int textureHeight = 0;
-    bool dirty = true;
 };
 
 int VirtualKeyFor(SDL_Keycode key) {
@@ -54,48 +52,44 @@ public:
         return true;
     }
 
-    void WindowChanged(user32::Window* w) override {
-        if (w->parent) return;
-        const bool visible = (w->style & WS_VISIBLE) != 0;
-        auto it = windows_.find(w->handle);
-        if (!visible) {
+    void WindowChanged(const WindowView& w) override {
+        auto it = windows_.find(w.handle);
+        if (!w.visible) {
             if (it != windows_.end()) SDL_HideWindow(it->second.window);
             return;
         }
         // A minimised window keeps its SDL window where it was, minimised.
-        if (w->iconic && it != windows_.end()) {
+        if (w.minimised && it != windows_.end()) {
             if (!(SDL_GetWindowFlags(it->second.window) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(it->second.window);
-            SDL_SetWindowTitle(it->second.window, w->text.c_str());
+            SDL_SetWindowTitle(it->second.window, w.title);
             return;
         }
-        const RECT client = user32::ClientRectOf(w);
-        const POINT origin = user32::ClientOrigin(w);
-        const int x = origin.x, y = origin.y;
+        const int x = w.client.left, y = w.client.top;
+        const int width = w.client.right - w.client.left, height = w.client.bottom - w.client.top;
         if (it == windows_.end()) {
             SdlWindow s;
-            s.window = SDL_CreateWindow(w->text.c_str(), x, y, client.right > 0 ? client.right : 1,
-                                        client.bottom > 0 ? client.bottom : 1, SDL_WINDOW_SHOWN);
+            s.window = SDL_CreateWindow(w.title, x, y, width > 0 ? width : 1, height > 0 ? height : 1,
+                                        SDL_WINDOW_SHOWN);
             if (s.window == nullptr) return;
             s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-            it = windows_.emplace(w->handle, s).first;
-            byId_[SDL_GetWindowID(s.window)] = w->handle;
+            it = windows_.emplace(w.handle, s).first;
+            byId_[SDL_GetWindowID(s.window)] = w.handle;
         }
         SdlWindow& s = it->second;
-        SDL_SetWindowTitle(s.window, w->text.c_str());
+        SDL_SetWindowTitle(s.window, w.title);
         int cw = 0, ch = 0, cx = 0, cy = 0;
         SDL_GetWindowSize(s.window, &cw, &ch);
-        if (cw != client.right || ch != client.bottom) SDL_SetWindowSize(s.window, client.right, client.bottom);
+        if (cw != width || ch != height) SDL_SetWindowSize(s.window, width, height);
         SDL_GetWindowPosition(s.window, &cx, &cy);
         if (cx != x || cy != y) SDL_SetWindowPosition(s.window, x, y);
         const Uint32 flags = SDL_GetWindowFlags(s.window);
-        if (w->iconic && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(s.window);
-        if (!w->iconic && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(s.window);
+        if (w.minimised && !(flags & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(s.window);
+        if (!w.minimised && (flags & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(s.window);
         if (!(flags & SDL_WINDOW_SHOWN)) SDL_ShowWindow(s.window);
-        s.dirty = true;
     }
 
-    void WindowDestroyed(user32::Window* w) override {
-        auto it = windows_.find(w->handle);
+    void WindowDestroyed(HWND handle) override {
+        auto it = windows_.find(handle);
         if (it == windows_.end()) return;
         byId_.erase(SDL_GetWindowID(it->second.window));
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -104,10 +98,10 @@ public:
         windows_.erase(it);
     }
 
-    void SurfaceChanged(user32::Window* w) override {
-        auto it = windows_.find(w->handle);
+    void SurfaceChanged(HWND handle, const uint32_t* pixels, int width, int height) override {
+        auto it = windows_.find(handle);
         if (it == windows_.end()) return;
-        Show(w, it->second);
+        Show(it->second, pixels, width, height);
     }
 
     void Pump() override {
@@ -121,20 +115,24 @@ public:
     }
 
 private:
-    void Show(user32::Window* w, SdlWindow& s) {
-        if (s.renderer == nullptr || w->surface.width == 0 || w->surface.height == 0) return;
-        if (s.texture == nullptr || s.textureWidth != w->surface.width || s.textureHeight != w->surface.height) {
+    void Show(SdlWindow& s, const uint32_t* pixels, int width, int height) {
+        if (s.renderer == nullptr || pixels == nullptr || width == 0 || height == 0) return;
+        if (s.texture == nullptr || s.textureWidth != width || s.textureHeight != height) {
             if (s.texture) SDL_DestroyTexture(s.texture);
-            s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                          w->surface.width, w->surface.height);
-            s.textureWidth = w->surface.width;
-            s.textureHeight = w->surface.height;
+            s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+            s.textureWidth = width;
+            s.textureHeight = height;
         }
         if (s.texture == nullptr) return;
-        SDL_UpdateTexture(s.texture, nullptr, w->surface.pixels.data(), w->surface.width * 4);
+        SDL_UpdateTexture(s.texture, nullptr, pixels, width * 4);
+        ShowAgain(s);
+    }
+
+    // The last pixels shown, again: the window system lost what the window showed.
+    static void ShowAgain(SdlWindow& s) {
+        if (s.renderer == nullptr || s.texture == nullptr) return;
         SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
         SDL_RenderPresent(s.renderer);
-        s.dirty = false;
     }
 
     HWND WindowOf(Uint32 id) {
@@ -151,22 +149,21 @@ private:
     void Handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_MOUSEMOTION:
-                if (HWND w = WindowOf(e.motion.windowID))
-                    user32::InjectMouse(ScreenPoint(w, e.motion.x, e.motion.y), WM_MOUSEMOVE);
+                if (HWND w = WindowOf(e.motion.windowID)) Mouse(ScreenPoint(w, e.motion.x, e.motion.y), WM_MOUSEMOVE);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 if (HWND w = WindowOf(e.button.windowID))
-                    user32::InjectMouse(ScreenPoint(w, e.button.x, e.button.y),
-                                        e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+                    Mouse(ScreenPoint(w, e.button.x, e.button.y),
+                          e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 if (HWND w = WindowOf(e.key.windowID))
                     if (GetActiveWindow() != w && e.type == SDL_KEYDOWN) SetActiveWindow(w);
                 const int vk = VirtualKeyFor(e.key.keysym.sym);
-                if (vk) user32::InjectKey(vk, e.type == SDL_KEYDOWN);
+                if (vk) Key(vk, e.type == SDL_KEYDOWN);
                 break;
             }
             case SDL_WINDOWEVENT: {
@@ -179,9 +176,7 @@ private:
                     case SDL_WINDOWEVENT_MOVED: Moved(w, POINT{e.window.data1, e.window.data2}); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(w); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(w); break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                        if (user32::Window* win = user32::Find(w)) Show(win, windows_[w]);
-                        break;
+                    case SDL_WINDOWEVENT_EXPOSED: ShowAgain(windows_[w]); break;
                     default: break;
                 }
                 break;

@@ -4,10 +4,7 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_sources(platform PRIVATE
     host/host.cpp
     host/headless.cpp
-    host/events.cpp
     host/sdl.cpp
-    host/present.cpp
-    host/testing.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::SDL2)
 

@@ -3,7 +3,6 @@
 // parent once per completed click.
 #include <algorithm>
 
-#include "host/host.h"
 #include "user32/internal.h"
 
 namespace user32 {

@@ -1,7 +1,6 @@
 // Activation, the foreground, the keyboard focus and the mouse capture.
 #include <algorithm>
 
-#include "host/host.h"
 #include "user32/internal.h"
 
 namespace user32 {
@@ -68,7 +67,7 @@ void Activate(Window* window, WORD how) {
         Window* focus = Find(focusWindow);
         if (!focus || TopLevelOf(focus) != window) SetFocus(window->handle);
     }
-    if (host::Host* h = host::Current()) h->WindowChanged(window);
+    HostWindowChanged(window);
 }
 
 void ReleaseCaptureOf(Window* window) {

@@ -7,7 +7,6 @@
 #include <deque>
 #include <new>
 
-#include "host/host.h"
 #include "user32/internal.h"
 
 namespace user32 {

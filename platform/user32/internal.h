@@ -1,5 +1,5 @@
-// The stand-in's window manager: what user32, gdi32, comctl32 and the hosts
-// share inside the platform.
+// The stand-in's window manager: what user32, gdi32 and comctl32 share inside
+// the platform. The hosts see none of it (host/host.h).
 #pragma once
 
 #include <windows.h>
@@ -58,7 +58,6 @@ struct Window {
     HFONT font = nullptr;
     LONG_PTR controlState = 0;  // the BUTTON control's state bits
     Surface surface;            // top-level windows only
-    void* hostData = nullptr;
 };
 
 // Window objects by handle; null for a handle that is not (or no longer) a window.
@@ -106,6 +105,12 @@ void DropMessagesFor(HWND window);
 DWORD TimeToNextTimer(DWORD cap);
 POINT CursorPos();
 void SetCursorPos(POINT screen);
+
+// The hosts (hosts.cpp): what a top-level window shows now, its new pixels,
+// and its end; nothing is told of child windows.
+void HostWindowChanged(Window* window);
+void HostSurfaceChanged(Window* topLevel);
+void HostWindowDestroyed(Window* window);
 
 // Painting.
 void PaintTree(Window* window);

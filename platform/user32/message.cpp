@@ -394,8 +394,7 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
             } catch (const std::bad_alloc&) {
                 return FALSE;
             }
-            if (!w->parent)
-                if (host::Host* h = host::Current()) h->WindowChanged(w);
+            HostWindowChanged(w);
             return TRUE;
         case WM_GETTEXT: {
             if (wParam == 0 || lParam == 0) return 0;

@@ -8,7 +8,6 @@
 #include <map>
 #include <new>
 
-#include "host/host.h"
 #include "user32/internal.h"
 
 namespace user32 {
@@ -326,8 +325,7 @@ HDC WINAPI GetDC(HWND window) {
 int WINAPI ReleaseDC(HWND window, HDC dc) {
     if (dc == nullptr) return 0;
     delete reinterpret_cast<Dc*>(dc);
-    if (Window* w = Find(window))
-        if (host::Host* h = host::Current()) h->SurfaceChanged(TopLevelOf(w));
+    if (Window* w = Find(window)) HostSurfaceChanged(TopLevelOf(w));
     return 1;
 }
 

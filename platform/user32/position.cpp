@@ -42,7 +42,7 @@ void Minimise(Window* w, int command, bool wasVisible) {
     if (command == SW_MINIMIZE && GetActiveWindow() == handle)
         if (Window* next = NextActivatable(w)) Activate(next, WA_ACTIVE);
     if (!Find(handle)) return;
-    if (host::Host* h = host::Current()) h->WindowChanged(w);
+    HostWindowChanged(w);
 }
 
 // Back from minimised: the window asks WM_QUERYOPEN, returns to where it was
@@ -69,7 +69,7 @@ void Restore(Window* w, bool activate) {
     }
     if (!Find(handle)) return;
     InvalidateTree(w);
-    if (host::Host* h = host::Current()) h->WindowChanged(w);
+    HostWindowChanged(w);
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ BOOL WINAPI ShowWindow(HWND handle, int command) {
             }
             if (Find(handle)) {
                 InvalidateTree(w);
-                if (host::Host* h = host::Current()) h->WindowChanged(w);
+                HostWindowChanged(w);
             }
             return wasVisible;
         }
@@ -285,8 +285,7 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
         InvalidateTree(w);
     }
     if (moved && w->parent) InvalidateRect(w->parent->handle, nullptr, TRUE);
-    if (!w->parent)
-        if (host::Host* h = host::Current()) h->WindowChanged(w);
+    HostWindowChanged(w);
     SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return TRUE;
 }

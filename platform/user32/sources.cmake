@@ -13,5 +13,7 @@ target_sources(platform PRIVATE
     user32/msgbox.cpp
     user32/input.cpp
     user32/format.cpp
+    user32/hosts.cpp
+    user32/testing.cpp
 )
 target_link_libraries(platform PRIVATE PkgConfig::FREETYPE)

@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 
-#include "host/host.h"
 #include "kernel32/faults.h"
 #include "user32/internal.h"
 
@@ -60,8 +59,7 @@ void FreeTree(Window* window) {
     // Each child leaves the list as it is freed.
     while (!window->children.empty()) FreeTree(window->children.front());
     SendMessageA(window->handle, WM_NCDESTROY, 0, 0);
-    if (window->parent == nullptr)
-        if (host::Host* h = host::Current()) h->WindowDestroyed(window);
+    HostWindowDestroyed(window);
     Unlink(window);
     Handles().erase(reinterpret_cast<uintptr_t>(window->handle));
     if (window->windowClass) window->windowClass->windows--;

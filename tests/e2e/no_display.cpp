@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "host/present.h"
+#include "user32/present.h"
 #include "runtime/runtime.h"
 #include "window/window.h"
 

@@ -2,8 +2,9 @@
 #include "testing.h"
 
 #include "host/host.h"
-#include "host/present.h"
 #include "user32/input.h"
+#include "user32/internal.h"
+#include "user32/present.h"
 
 void PlatformHostUseHeadless() { host::UseHeadless(); }
 
