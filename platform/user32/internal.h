@@ -98,11 +98,16 @@ void ReleaseCaptureOf(Window* window);
 
 // Queue.
 void SetKeyDown(int virtualKey, bool down);
-// Removes every message waiting for a window that is being destroyed.
+// Removes every message and timer of a window that is being destroyed.
 void DropMessagesFor(HWND window);
-// Milliseconds until the next timer of the calling thread is due, at most
-// `cap`: how long a modal loop may wait for input.
+
+// Timers (timers.cpp): the WM_TIMER of a due timer of `window` (of any
+// window with null), due again a period later when `remove` takes it;
+// milliseconds until the next timer is due, at most `cap` (how long a modal
+// loop may wait for input); and the end of a window's timers.
+bool TakeTimerMessage(HWND window, bool remove, MSG* out);
 DWORD TimeToNextTimer(DWORD cap);
+void DropTimersFor(HWND window);
 POINT CursorPos();
 void SetCursorPos(POINT screen);
 

@@ -8,6 +8,9 @@ target_sources(platform PRIVATE
     user32/position.cpp
     user32/focus.cpp
     user32/message.cpp
+    user32/accelerators.cpp
+    user32/timers.cpp
+    user32/defproc.cpp
     user32/paint.cpp
     user32/button.cpp
     user32/msgbox.cpp
