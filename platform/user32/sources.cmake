@@ -12,6 +12,7 @@ target_sources(platform PRIVATE
     user32/timers.cpp
     user32/defproc.cpp
     user32/paint.cpp
+    user32/text.cpp
     user32/button.cpp
     user32/msgbox.cpp
     user32/input.cpp
