@@ -1,6 +1,6 @@
 // "DSOUND.DLL": the DirectSound device and its secondary buffers, mixed by
 // the stand-in's mixer into the system audio output or, for tests, into
-// memory.
+// memory (the test controls are in controls.cpp).
 #include <dsound.h>
 
 #include <atomic>
@@ -9,11 +9,11 @@
 #include <mutex>
 #include <new>
 
+#include "controls.h"
 #include "kernel32/faults.h"
 #include "kernel32/modules.h"
 #include "mixer.h"
 #include "output.h"
-#include "testing.h"
 
 namespace dsound {
 
@@ -24,43 +24,6 @@ constexpr GUID kIidDirectSound = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00,
 constexpr GUID kIidDirectSoundBuffer = {0x279AFA85, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-enum class OutputMode { System, Memory, None };
-
-// Test controls and what they observe.
-struct Controls {
-    std::mutex lock;
-    OutputMode mode = OutputMode::System;
-    DWORD memoryRate = 44100;
-    WORD memoryChannels = 2;
-    std::shared_ptr<Mixer> memoryMixer;  // the mixer of the live memory device
-    void* memoryDevice = nullptr;
-    void (*releaseHook)(const void*) = nullptr;
-    int buffers = 0;
-    int devices = 0;
-};
-
-Controls& TheControls() {
-    static Controls* controls = new Controls;
-    return *controls;
-}
-
-void ReportRelease(const void* object) {
-    void (*hook)(const void*);
-    {
-        Controls& controls = TheControls();
-        std::lock_guard<std::mutex> guard(controls.lock);
-        hook = controls.releaseHook;
-    }
-    if (hook != nullptr) hook(object);
-}
-
-void CountObjects(int buffers, int devices) {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    controls.buffers += buffers;
-    controls.devices += devices;
-}
 
 // A format the mixer plays: PCM, mono or stereo, 8 or 16 bits, consistent
 // block alignment and a rate that DirectSound accepts.
@@ -237,14 +200,7 @@ public:
         const ULONG left = --references_;
         if (left == 0) {
             output_.reset();  // playback stops before the device goes
-            {
-                Controls& controls = TheControls();
-                std::lock_guard<std::mutex> guard(controls.lock);
-                if (controls.memoryDevice == this) {
-                    controls.memoryDevice = nullptr;
-                    controls.memoryMixer.reset();
-                }
-            }
+            DeviceGone(this);
             CountObjects(0, -1);
             ReportRelease(this);
             delete this;
@@ -309,90 +265,27 @@ HRESULT WINAPI DirectSoundCreate(LPCGUID device, LPDIRECTSOUND* directSound, LPU
     // Only the default output exists.
     if (device != nullptr) return DSERR_NODRIVER;
 
-    Controls& controls = TheControls();
-    OutputMode mode;
-    DWORD rate;
-    WORD channels;
-    {
-        std::lock_guard<std::mutex> guard(controls.lock);
-        mode = controls.mode;
-        rate = controls.memoryRate;
-        channels = controls.memoryChannels;
-    }
-    if (mode == OutputMode::None) return DSERR_NODRIVER;
+    const OutputChoice choice = ChosenOutput();
+    if (choice.mode == OutputMode::None) return DSERR_NODRIVER;
     if (PlatformAllocationFails()) return DSERR_OUTOFMEMORY;
     std::shared_ptr<Mixer> mixer;
     std::unique_ptr<Output> output;
     Device* made = nullptr;
     try {
-        if (mode == OutputMode::System) {
+        if (choice.mode == OutputMode::System) {
             output = OpenSystemOutput(mixer);
             if (output == nullptr) return DSERR_NODRIVER;
         } else {
-            mixer = std::make_shared<Mixer>(rate, channels);
+            mixer = std::make_shared<Mixer>(choice.rate, choice.channels);
         }
         made = new Device(mixer, std::move(output));
     } catch (const std::bad_alloc&) {
         return DSERR_OUTOFMEMORY;
     }
     CountObjects(0, 1);
-    if (mode == OutputMode::Memory) {
-        std::lock_guard<std::mutex> guard(controls.lock);
-        controls.memoryDevice = made;
-        controls.memoryMixer = mixer;
-    }
+    if (choice.mode == OutputMode::Memory) MemoryDeviceMade(made, mixer);
     *directSound = made;
     return DS_OK;
-}
-
-void PlatformSoundUseSystemOutput() {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    controls.mode = OutputMode::System;
-}
-
-void PlatformSoundUseMemoryOutput(DWORD rate, WORD channels) {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    controls.mode = OutputMode::Memory;
-    controls.memoryRate = rate;
-    controls.memoryChannels = channels;
-}
-
-void PlatformSoundUseNoOutput() {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    controls.mode = OutputMode::None;
-}
-
-bool PlatformSoundRender(int16_t* samples, DWORD frames) {
-    std::shared_ptr<Mixer> mixer;
-    {
-        Controls& controls = TheControls();
-        std::lock_guard<std::mutex> guard(controls.lock);
-        mixer = controls.memoryMixer;
-    }
-    if (mixer == nullptr) return false;
-    mixer->Render(samples, frames);
-    return true;
-}
-
-void PlatformSoundOnRelease(void (*hook)(const void* object)) {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    controls.releaseHook = hook;
-}
-
-int PlatformSoundBufferCount() {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    return controls.buffers;
-}
-
-int PlatformSoundDeviceCount() {
-    Controls& controls = TheControls();
-    std::lock_guard<std::mutex> guard(controls.lock);
-    return controls.devices;
 }
 
 void PlatformDsoundRegister() {

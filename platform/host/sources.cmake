@@ -1,6 +1,4 @@
 # Where top-level windows live: SDL2 for the program, a virtual screen for tests.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 target_sources(platform PRIVATE
     host/host.cpp
     host/headless.cpp
