@@ -1,8 +1,6 @@
-// Numbered top-level windows, their class and keyboard table, the object
-// heap with its lists, and the modal message box.
+// Numbered top-level windows, their class and keyboard table, and the object
+// heap with its lists. The message box is in message_box.cpp.
 #include <windows.h>
-// after windows.h, which it needs
-#include <commctrl.h>
 
 #include <cstdarg>
 #include <cstring>
@@ -14,10 +12,12 @@ HANDLE ObjectHeap;
 WindowTableRecord WindowTable;
 WNDCLASSA WindowClassTemplate;
 ObjectNode* ListedWindows;
-ObjectNode* DisabledWindowList;
 
 namespace {
 
+// The template registers each window's class under the window's own name:
+// its class-name field points here, and the name is formatted into this
+// buffer before every registration.
 char classNameBuffer[64];
 
 constexpr int32_t InitialWindowCapacity = 10;
@@ -53,20 +53,87 @@ bool MakeRoom(WindowNumber number) {
     return NumberTableMakeRoom(WindowTable.entries, WindowTable.capacity, number, WindowGrowth, 2);
 }
 
-BOOL CALLBACK DisableOthers(HWND window, LPARAM) {
-    const DWORD thread = GetCurrentThreadId();
-    if (GetWindowThreadProcessId(window, nullptr) == thread && IsWindowVisible(window) && IsWindowEnabled(window) &&
-        window != GetForegroundWindow()) {
-        // A window is disabled only when its record, which enables it again,
-        // could be made.
-        auto* record = static_cast<DisabledWindow*>(
-            ObjectListAdd(DisabledWindowList, sizeof(ObjectNode) + sizeof(DisabledWindow)));
-        if (record == nullptr) return TRUE;
-        EnableWindow(window, FALSE);
-        record->threadId = thread;
-        record->window = window;
+// The entry a window opens in: a new one on the list for -1 (its address is
+// the identifier, into `id`), otherwise the table's, grown when needed and
+// emptied of an older window first. Null when there is no room.
+WindowEntry* EntryForOpening(WindowNumber number, WindowNumber* id) {
+    if (number == -1) {
+        auto* entry =
+            static_cast<WindowEntry*>(ObjectListAdd(ListedWindows, sizeof(ObjectNode) + sizeof(WindowEntry)));
+        if (entry != nullptr) *id = reinterpret_cast<WindowNumber>(entry);
+        return entry;
     }
-    return TRUE;
+    if (!MakeRoom(number)) return nullptr;
+    if (WindowTable.entries[number].handle) WindowClose(number);
+    return &WindowTable.entries[number];
+}
+
+// Where the flags put a window, and the window style they leave.
+struct Placement {
+    enum Where { AtPoint, CentreOfScreen, CentreOfActive } where;
+    DWORD style;
+    bool maximise;
+};
+
+Placement PlacementFromFlags(DWORD flags) {
+    Placement placement{Placement::AtPoint, 0, false};
+    if (flags & WindowFlagCentre) {
+        placement.where = Placement::CentreOfScreen;
+        flags &= ~WindowFlagCentre;
+    }
+    if (flags & WindowFlagCentreOnActive) {  // wins over the screen's centre
+        placement.where = Placement::CentreOfActive;
+        flags &= ~WindowFlagCentreOnActive;
+    }
+    DWORD style = flags;
+    if (style == 0 || style == WindowFlagHidden) style |= WS_CAPTION;
+    // The bit of WS_VISIBLE asks for a hidden window here.
+    if (style & WindowFlagHidden) {
+        style &= ~WindowFlagHidden;
+    } else {
+        style |= WS_VISIBLE;
+        placement.maximise = (style & WS_MAXIMIZE) != 0;
+    }
+    placement.style = style;
+    return placement;
+}
+
+// The outer top-left corner of a window of the outer size given. Halves are
+// taken by shifting, which rounds down.
+POINT OuterCorner(Placement::Where where, int32_t x, int32_t y, int32_t outerWidth, int32_t outerHeight) {
+    RECT active;
+    if (where == Placement::CentreOfActive) {
+        HWND window = GetActiveWindow();
+        if (window == nullptr || !GetWindowRect(window, &active)) where = Placement::CentreOfScreen;
+    }
+    switch (where) {
+        case Placement::CentreOfScreen: {
+            const int32_t sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+            return POINT{(sw >> 1) - ((outerWidth < sw ? outerWidth : sw) >> 1),
+                         (sh >> 1) - ((outerHeight < sh ? outerHeight : sh) >> 1)};
+        }
+        case Placement::CentreOfActive: {
+            const int32_t cx = active.left - (outerWidth >> 1) + ((active.right - active.left) >> 1);
+            const int32_t cy = active.top - (outerHeight >> 1) + ((active.bottom - active.top) >> 1);
+            return POINT{cx < 0 ? 0 : cx, cy < 0 ? 0 : cy};
+        }
+        default: return POINT{x, y};
+    }
+}
+
+// Tab and Shift+Tab as the window's keyboard commands. Without memory for
+// the table the window has none: Tab does not move the focus in it.
+void MakeKeyboardTable(WindowEntry* entry) {
+    entry->accelerators = static_cast<ACCEL*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, sizeof(ACCEL) * 2));
+    if (entry->accelerators == nullptr) {
+        entry->acceleratorCount = 0;
+        entry->acceleratorTable = nullptr;
+        return;
+    }
+    entry->acceleratorCount = 2;
+    entry->accelerators[0] = ACCEL{FVIRTKEY | FNOINVERT, VK_TAB, CommandFocusNext};
+    entry->accelerators[1] = ACCEL{FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CommandFocusPrevious};
+    entry->acceleratorTable = CreateAcceleratorTableA(entry->accelerators, 2);
 }
 
 }  // namespace
@@ -124,89 +191,28 @@ void WindowInit() {
 
 HWND WindowOpen(WindowNumber number, int32_t x, int32_t y, int32_t width, int32_t height, DWORD flags,
                 const char* title) {
-    WindowEntry* entry;
     WindowNumber id = number;
-    if (number == -1) {
-        entry = static_cast<WindowEntry*>(ObjectListAdd(ListedWindows, sizeof(ObjectNode) + sizeof(WindowEntry)));
-        if (entry == nullptr) return nullptr;
-        id = reinterpret_cast<WindowNumber>(entry);
-    } else {
-        if (!MakeRoom(number)) return nullptr;
-        entry = &WindowTable.entries[number];
-        if (entry->handle) {
-            WindowClose(number);
-            entry = &WindowTable.entries[number];
-        }
-    }
+    WindowEntry* entry = EntryForOpening(number, &id);
+    if (entry == nullptr) return nullptr;
     FormatClassName(classNameBuffer, "WindowClass_%ld", ClassNumber(id));
     RegisterClassA(&WindowClassTemplate);
 
-    // Placement and style from the flags.
-    int placement = 0;
-    if (flags & WindowFlagCentre) {
-        placement = 1;
-        flags &= ~WindowFlagCentre;
-    }
-    if (flags & WindowFlagCentreOnActive) {
-        placement = 2;
-        flags &= ~WindowFlagCentreOnActive;
-    }
-    DWORD style = flags;
-    if (style == 0 || style == WindowFlagHidden) style |= WS_CAPTION;
-    bool maximise = false;
-    if (style & WindowFlagHidden) {
-        style &= ~WindowFlagHidden;
-    } else {
-        style |= WS_VISIBLE;
-        maximise = (style & WS_MAXIMIZE) != 0;
-    }
-
+    const Placement placement = PlacementFromFlags(flags);
+    // The size asked for is the client area's.
     RECT outer{x, y, x + width, y + height};
-    AdjustWindowRect(&outer, style, FALSE);
+    AdjustWindowRect(&outer, placement.style, FALSE);
     const int32_t outerWidth = outer.right - outer.left;
     const int32_t outerHeight = outer.bottom - outer.top;
+    const POINT corner = OuterCorner(placement.where, x, y, outerWidth, outerHeight);
 
-    auto screenCentre = [&](int32_t* px, int32_t* py) {
-        const int32_t sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-        *px = (sw >> 1) - ((outerWidth < sw ? outerWidth : sw) >> 1);
-        *py = (sh >> 1) - ((outerHeight < sh ? outerHeight : sh) >> 1);
-    };
-    if (placement == 1) {
-        screenCentre(&x, &y);
-    } else if (placement == 2) {
-        HWND active = GetActiveWindow();
-        RECT r;
-        if (active == nullptr || !GetWindowRect(active, &r)) {
-            screenCentre(&x, &y);
-        } else {
-            x = r.left - (outerWidth >> 1) + ((r.right - r.left) >> 1);
-            y = r.top - (outerHeight >> 1) + ((r.bottom - r.top) >> 1);
-            if (x < 0) x = 0;
-            if (y < 0) y = 0;
-        }
-    }
-
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    HWND handle = CreateWindowExA(0, classNameBuffer, title, style, x, y, outerWidth, outerHeight, nullptr, nullptr,
-                                  instance, nullptr);
+    HWND handle = CreateWindowExA(0, classNameBuffer, title, placement.style, corner.x, corner.y, outerWidth,
+                                  outerHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     // Creation sends messages that may have grown the table; look the entry up again.
     if (number != -1) entry = &WindowTable.entries[number];
     entry->handle = handle;
     if (handle == nullptr) return nullptr;
-    if (maximise) ShowWindow(handle, SW_MAXIMIZE);
-
-    // Without memory for the keyboard table the window has none: Tab does
-    // not move the focus in it.
-    entry->accelerators = static_cast<ACCEL*>(HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, sizeof(ACCEL) * 2));
-    if (entry->accelerators == nullptr) {
-        entry->acceleratorCount = 0;
-        entry->acceleratorTable = nullptr;
-        return number == -1 ? reinterpret_cast<HWND>(id) : handle;
-    }
-    entry->acceleratorCount = 2;
-    entry->accelerators[0] = ACCEL{FVIRTKEY | FNOINVERT, VK_TAB, CommandFocusNext};
-    entry->accelerators[1] = ACCEL{FVIRTKEY | FNOINVERT | FSHIFT, VK_TAB, CommandFocusPrevious};
-    entry->acceleratorTable = CreateAcceleratorTableA(entry->accelerators, 2);
+    if (placement.maximise) ShowWindow(handle, SW_MAXIMIZE);
+    MakeKeyboardTable(entry);
     return number == -1 ? reinterpret_cast<HWND>(id) : handle;
 }
 
@@ -251,28 +257,4 @@ void WindowShutdown() {
         node = next;
     }
     for (int32_t number = WindowTable.capacity - 1; number >= 0; --number) WindowClose(number);
-}
-
-void MessageBoxInit() { InitCommonControls(); }
-
-int MessageBoxShow(const char* caption, const char* text, UINT flags) {
-    EnumWindows(DisableOthers, 0);
-    HWND owner = GetForegroundWindow();
-    if (owner) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(owner, &process);
-        if (process != GetCurrentProcessId()) owner = nullptr;
-    }
-    const int result = MessageBoxA(owner, text, caption, flags);
-    const DWORD thread = GetCurrentThreadId();
-    for (ObjectNode* node = DisabledWindowList; node;) {
-        ObjectNode* next = node->next;
-        auto* record = reinterpret_cast<DisabledWindow*>(node + 1);
-        if (record->threadId == thread) {
-            EnableWindow(record->window, TRUE);
-            ObjectListRemove(DisabledWindowList, record);
-        }
-        node = next;
-    }
-    return result;
 }
