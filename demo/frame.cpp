@@ -25,6 +25,8 @@ void FrameTitleUpdate() {
 }
 
 void ExplosionStep() {
+    // y is drawn before x: the order of the draws decides where each
+    // explosion of a seeded run lands.
     const int32_t y = RandomInt(600);
     const int32_t x = RandomInt(600);
     Explode(x, y);

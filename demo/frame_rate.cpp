@@ -12,6 +12,8 @@ FrameLoopState FrameLoop;
 void FrameRateUpdate() {
     const int32_t elapsed = static_cast<int32_t>(timeGetTime() - FrameLoop.FrameStart);
     if (elapsed == 0) return;
+    // The clock is read again for the division: a second reading is never
+    // less than the first, which was not 0, so it cannot divide by 0.
     const int32_t elapsed2 = static_cast<int32_t>(timeGetTime() - FrameLoop.FrameStart);
     FrameLoop.SmoothedRate = (FrameLoop.SmoothedRate - FrameLoop.SmoothedRate / 40) + 1000 / elapsed2;
 }

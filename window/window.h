@@ -110,6 +110,12 @@ constexpr int32_t EventKindActivate = 13104;
 constexpr WORD CommandFocusNext = 1212;
 constexpr WORD CommandFocusPrevious = 1213;
 
+// Two slots for events, because Win32 delivers them two ways. A message
+// handled while EventPoll dispatches sets `dispatchEvent`, which that poll
+// returns in place of the message's own number. Sizes and activations come
+// as messages sent while something else is handled (a show, a restore, a
+// click on an inactive window); they go to `pendingEvent`, which the next
+// poll returns before it looks at the queue at all.
 struct EventStateRecord {
     int32_t dispatchEvent;
     int32_t pendingEvent;

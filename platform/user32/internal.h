@@ -60,7 +60,11 @@ struct Window {
     Surface surface;            // top-level windows only
 };
 
-// Window objects by handle; null for a handle that is not (or no longer) a window.
+// Window objects by handle; null for a handle that is not (or no longer) a
+// window. Handles are never used twice, so a window procedure that destroys
+// its window while a message is sent to it leaves a handle that finds
+// nothing: after every call that sends a message, the window is looked up
+// again with Find(handle) before it is touched.
 Window* Find(HWND handle);
 // All windows, top-level ones in z-order (top first).
 std::vector<Window*>& TopLevels();
