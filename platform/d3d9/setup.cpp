@@ -91,42 +91,52 @@ bool ChooseFastKind(bool targetHasAlpha, bool useTexture, const RasterStates& st
     return true;
 }
 
-}  // namespace
-
-bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, int rowFrom,
-                 int rowTo, PreparedQuad* prepared) {
-    const RasterStates& st = quad.states;
-    const QuadVertex* c = quad.corners;
-    const bool blend = st.alphaBlendEnable != 0;
-    if ((st.colorWriteEnable & 0xf) == 0) return false;
-    if (blend && st.blendOp == D3DBLENDOP_ADD && st.srcBlend == D3DBLEND_ZERO && st.destBlend == D3DBLEND_ONE) {
-        return false;
+// States under which the quad changes no pixel: no colour written, a blend
+// that keeps the target, an alpha test that passes nothing.
+bool DrawsNothing(const RasterStates& st) {
+    if ((st.colorWriteEnable & 0xf) == 0) return true;
+    if (st.alphaBlendEnable && st.blendOp == D3DBLENDOP_ADD && st.srcBlend == D3DBLEND_ZERO &&
+        st.destBlend == D3DBLEND_ONE) {
+        return true;
     }
-    if (st.alphaTestEnable && st.alphaFunc == D3DCMP_NEVER) return false;
+    return st.alphaTestEnable && st.alphaFunc == D3DCMP_NEVER;
+}
 
-    // The corners in 1/256 pixels.
-    int64_t X[4], Y[4];
+// The corners in 1/256 pixels; false when one lies too far out to draw.
+bool SnapCorners(const QuadVertex* c, int64_t X[4], int64_t Y[4]) {
     for (int k = 0; k < 4; ++k) {
         if (!(std::fabs(c[k].x) <= kCoordinateLimit && std::fabs(c[k].y) <= kCoordinateLimit)) return false;
         X[k] = RoundHalfAway(static_cast<double>(c[k].x) * 256.0);
         Y[k] = RoundHalfAway(static_cast<double>(c[k].y) * 256.0);
     }
-    // The affine map from the screen to the quad's own (s, t) in [0, 1].
+    return true;
+}
+
+// How the texture coordinates change with a step along x and along y of the
+// screen, from the affine map of the quad's sides; false for a quad with no
+// area.
+struct Gradients {
+    double dudx, dudy, dvdx, dvdy;
+};
+
+bool TextureGradients(const QuadVertex* c, Gradients* g) {
     const float e1x = c[1].x - c[0].x, e1y = c[1].y - c[0].y;
     const float e2x = c[3].x - c[0].x, e2y = c[3].y - c[0].y;
     const double det = static_cast<double>(e1x) * e2y - static_cast<double>(e1y) * e2x;
     if (!(std::fabs(det) > 1e-9)) return false;
+    const double dsdx = e2y / det, dsdy = -e2x / det, dtdx = -e1y / det, dtdy = e1x / det;
+    const double du1 = c[1].u - c[0].u, du3 = c[3].u - c[0].u;
+    const double dv1 = c[1].v - c[0].v, dv3 = c[3].v - c[0].v;
+    g->dudx = du1 * dsdx + du3 * dtdx;
+    g->dudy = du1 * dsdy + du3 * dtdy;
+    g->dvdx = dv1 * dsdx + dv3 * dtdx;
+    g->dvdy = dv1 * dsdy + dv3 * dtdy;
+    return true;
+}
 
-    // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax).
-    const int64_t yMin = std::min({Y[0], Y[1], Y[2], Y[3]}), yMax = std::max({Y[0], Y[1], Y[2], Y[3]});
-    const int64_t top = CeilPixel(yMin), bottom = CeilPixel(yMax);
-    const int64_t rowStart = std::max<int64_t>({top, rowFrom, 0});
-    const int64_t rowEnd = std::min<int64_t>({bottom, rowTo, targetHeight});
-    if (rowStart >= rowEnd) return false;
-    prepared->rowStart = static_cast<int>(rowStart);
-    prepared->rowEnd = static_cast<int>(rowEnd);
-
-    // Each edge that crosses a row centre, walked from the first such row.
+// Each edge that crosses a row centre between rowStart and rowEnd, walked
+// from the first such row.
+void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_t rowEnd, PreparedQuad* prepared) {
     prepared->edgeCount = 0;
     for (int k = 0; k < 4; ++k) {
         int64_t xa = X[k], ya = Y[k], xb = X[(k + 1) % 4], yb = Y[(k + 1) % 4];
@@ -152,14 +162,103 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
         edge.pixel = pixel;
         edge.excess = pixel * edge.m - crossing;
     }
+}
 
-    const double dsdx = e2y / det, dsdy = -e2x / det, dtdx = -e1y / det, dtdy = e1x / det;
-    const double du1 = c[1].u - c[0].u, du3 = c[3].u - c[0].u;
-    const double dv1 = c[1].v - c[0].v, dv3 = c[3].v - c[0].v;
-    const double dudx = du1 * dsdx + du3 * dtdx, dudy = du1 * dsdy + du3 * dtdy;
-    const double dvdx = dv1 * dsdx + dv3 * dtdx, dvdy = dv1 * dsdy + dv3 * dtdy;
+// Texture stage 0 and the sampler: the mip level, the filter and the
+// addressing; the level's size in texels into `scaleU` and `scaleV` (0
+// without a texture).
+void SetUpSampler(const Texture* texture, const RasterStates& st, const Gradients& g, SpanParams& p, double* scaleU,
+                  double* scaleV) {
+    *scaleU = 0;
+    *scaleV = 0;
+    p.useTexture = texture != nullptr && texture->Levels() > 0;
+    if (!p.useTexture) return;
+    // The scale: how many texels of level 0 a pixel step crosses, squared,
+    // along the axis that crosses more. Level L is the nearest one, the
+    // first for which rho reaches 2^(L - 1/2) no more.
+    const PixelStore& base = texture->RawLevel(0);
+    const double w0 = base.width, h0 = base.height;
+    const double rho2 = std::max(g.dudx * w0 * g.dudx * w0 + g.dvdx * h0 * g.dvdx * h0,
+                                 g.dudy * w0 * g.dudy * w0 + g.dvdy * h0 * g.dvdy * h0);
+    const bool minifying = rho2 > 1.0;
+    UINT level = 0;
+    if (st.mipFilter != D3DTEXF_NONE && minifying) {
+        for (double threshold = 2.0; level + 1 < texture->Levels() && rho2 >= threshold; threshold *= 4.0) ++level;
+    }
+    Sampler& sampler = p.sampler;
+    sampler.level = &texture->RawLevel(level);
+    const DWORD filter = minifying ? st.minFilter : st.magFilter;
+    sampler.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
+    sampler.forceOpaque = !FormatHasAlpha(texture->Format());
+    const int w = static_cast<int>(sampler.level->width), h = static_cast<int>(sampler.level->height);
+    sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
+    sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
+    // The footprints' border serves when both axes address alike.
+    if (!sampler.forceOpaque && sampler.u.wrap == sampler.v.wrap) {
+        p.footprints = texture->Footprints(level, sampler.u.wrap);
+    }
+    *scaleU = w;
+    *scaleV = h;
+}
 
-    // Texture stage 0 and the sampler.
+// The texture coordinates in 16.16 texels, from the quad's first pixel on.
+void SetUpCoordinates(const QuadVertex* c, const int64_t X[4], int64_t top, const Gradients& g, double scaleU,
+                      double scaleV, PreparedQuad* prepared) {
+    prepared->anchorX = static_cast<int>(CeilPixel(std::min({X[0], X[1], X[2], X[3]})));
+    prepared->anchorY = static_cast<int>(top);
+    const double ax = prepared->anchorX - c[0].x, ay = prepared->anchorY - c[0].y;
+    prepared->s0 = ToFixed((c[0].u + g.dudx * ax + g.dudy * ay) * scaleU);
+    prepared->t0 = ToFixed((c[0].v + g.dvdx * ax + g.dvdy * ay) * scaleV);
+    prepared->sx = ToFixed(g.dudx * scaleU);
+    prepared->sy = ToFixed(g.dudy * scaleU);
+    prepared->tx = ToFixed(g.dvdx * scaleV);
+    prepared->ty = ToFixed(g.dvdy * scaleV);
+}
+
+// Whether the footprints hold every pixel the quad covers. The coordinates
+// are linear in the pixel, so the snapped corners bound them; one unit of
+// margin for the products in doubles.
+bool FootprintsCover(const int64_t X[4], const int64_t Y[4], const PreparedQuad& prepared,
+                     const AlphaFootprints& footprints) {
+    double sLow = 1e300, sHigh = -1e300, tLow = 1e300, tHigh = -1e300;
+    for (int k = 0; k < 4; ++k) {
+        const double x = X[k] / 256.0 - prepared.anchorX, y = Y[k] / 256.0 - prepared.anchorY;
+        const double s = prepared.s0 + x * prepared.sx + y * prepared.sy;
+        const double t = prepared.t0 + x * prepared.tx + y * prepared.ty;
+        sLow = std::min(sLow, s), sHigh = std::max(sHigh, s);
+        tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
+    }
+    // A footprint starts at (coordinate - kFootprintShift) / 65536 rounded
+    // down, which must lie from -1 to size - 1.
+    auto within = [](double low, double high, int size) {
+        return low - 1 - kFootprintShift >= -65536.0 && high + 1 - kFootprintShift < 65536.0 * size;
+    };
+    return within(sLow, sHigh, footprints.width) && within(tLow, tHigh, footprints.height);
+}
+
+}  // namespace
+
+bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, int rowFrom,
+                 int rowTo, PreparedQuad* prepared) {
+    const RasterStates& st = quad.states;
+    const QuadVertex* c = quad.corners;
+    if (DrawsNothing(st)) return false;
+    int64_t X[4], Y[4];
+    if (!SnapCorners(c, X, Y)) return false;
+    Gradients g;
+    if (!TextureGradients(c, &g)) return false;
+
+    // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax), within
+    // the band and the target.
+    const int64_t yMin = std::min({Y[0], Y[1], Y[2], Y[3]}), yMax = std::max({Y[0], Y[1], Y[2], Y[3]});
+    const int64_t top = CeilPixel(yMin), bottom = CeilPixel(yMax);
+    const int64_t rowStart = std::max<int64_t>({top, rowFrom, 0});
+    const int64_t rowEnd = std::min<int64_t>({bottom, rowTo, targetHeight});
+    if (rowStart >= rowEnd) return false;
+    prepared->rowStart = static_cast<int>(rowStart);
+    prepared->rowEnd = static_cast<int>(rowEnd);
+    SetUpEdges(X, Y, rowStart, rowEnd, prepared);
+
     SpanParams& p = prepared->params;
     p = SpanParams();
     p.states = &quad.states;
@@ -167,72 +266,16 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     p.diffuse = Unpack(quad.diffuse);
     p.factor = Unpack(st.textureFactor);
     p.constant = Unpack(st.blendFactor);
-    const Texture* texture = quad.texture;
-    p.useTexture = texture != nullptr && texture->Levels() > 0;
-    double scaleU = 0, scaleV = 0;
-    UINT level = 0;
-    if (p.useTexture) {
-        // The scale: how many texels of level 0 a pixel step crosses, squared,
-        // along the axis that crosses more. Level L is the nearest one, the
-        // first for which rho reaches 2^(L - 1/2) no more.
-        const PixelStore& base = texture->RawLevel(0);
-        const double w0 = base.width, h0 = base.height;
-        const double rho2 = std::max(dudx * w0 * dudx * w0 + dvdx * h0 * dvdx * h0,
-                                     dudy * w0 * dudy * w0 + dvdy * h0 * dvdy * h0);
-        const bool minifying = rho2 > 1.0;
-        if (st.mipFilter != D3DTEXF_NONE && minifying) {
-            for (double threshold = 2.0; level + 1 < texture->Levels() && rho2 >= threshold; threshold *= 4.0) ++level;
-        }
-        Sampler& sampler = p.sampler;
-        sampler.level = &texture->RawLevel(level);
-        const DWORD filter = minifying ? st.minFilter : st.magFilter;
-        sampler.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
-        sampler.forceOpaque = !FormatHasAlpha(texture->Format());
-        const int w = static_cast<int>(sampler.level->width), h = static_cast<int>(sampler.level->height);
-        sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
-        sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
-        // The footprints' border serves when both axes address alike.
-        if (!sampler.forceOpaque && sampler.u.wrap == sampler.v.wrap) {
-            p.footprints = texture->Footprints(level, sampler.u.wrap);
-        }
-        scaleU = w;
-        scaleV = h;
-    }
+    double scaleU, scaleV;
+    SetUpSampler(quad.texture, st, g, p, &scaleU, &scaleV);
     p.alphaTest = st.alphaTestEnable != 0;
     p.alphaFunc = st.alphaFunc;
     p.alphaRef = static_cast<int>(st.alphaRef & 0xff);
+    SetUpCoordinates(c, X, top, g, scaleU, scaleV, prepared);
+    if (p.footprints) p.footprintsCover = FootprintsCover(X, Y, *prepared, *p.footprints);
 
-    // Texture coordinates from the quad's first pixel on.
-    prepared->anchorX = static_cast<int>(CeilPixel(std::min({X[0], X[1], X[2], X[3]})));
-    prepared->anchorY = static_cast<int>(top);
-    const double ax = prepared->anchorX - c[0].x, ay = prepared->anchorY - c[0].y;
-    prepared->s0 = ToFixed((c[0].u + dudx * ax + dudy * ay) * scaleU);
-    prepared->t0 = ToFixed((c[0].v + dvdx * ax + dvdy * ay) * scaleV);
-    prepared->sx = ToFixed(dudx * scaleU);
-    prepared->sy = ToFixed(dudy * scaleU);
-    prepared->tx = ToFixed(dvdx * scaleV);
-    prepared->ty = ToFixed(dvdy * scaleV);
-
-    if (p.footprints) {
-        // The coordinates are linear in the pixel, so the snapped corners
-        // bound them over every pixel the quad covers; one unit of margin for
-        // the products in doubles.
-        double sLow = 1e300, sHigh = -1e300, tLow = 1e300, tHigh = -1e300;
-        for (int k = 0; k < 4; ++k) {
-            const double x = X[k] / 256.0 - prepared->anchorX, y = Y[k] / 256.0 - prepared->anchorY;
-            const double s = prepared->s0 + x * prepared->sx + y * prepared->sy;
-            const double t = prepared->t0 + x * prepared->tx + y * prepared->ty;
-            sLow = std::min(sLow, s), sHigh = std::max(sHigh, s);
-            tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
-        }
-        // A footprint starts at (coordinate - kFootprintShift) / 65536 rounded
-        // down, which must lie from -1 to size - 1.
-        auto within = [](double low, double high, int size) {
-            return low - 1 - kFootprintShift >= -65536.0 && high + 1 - kFootprintShift < 65536.0 * size;
-        };
-        p.footprintsCover = within(sLow, sHigh, p.footprints->width) && within(tLow, tHigh, p.footprints->height);
-    }
-
+    // The span loops: the general per-pixel path, or the fast loop of the
+    // look that the states give.
     SpanKind kind;
     const SpanChoice& choice = ActiveSpans();
     prepared->span = GeneralSpan;
