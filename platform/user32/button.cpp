@@ -6,8 +6,6 @@
 #include "user32/internal.h"
 
 namespace user32 {
-
-
 namespace {
 
 // Beyond the BST_ bits: a click (mouse or Space) is in progress.
@@ -118,6 +116,41 @@ void Release(HWND handle, Window* w, bool overButton) {
                          reinterpret_cast<LPARAM>(handle));
 }
 
+// Whether a mouse message's point (client coordinates in lParam) lies on the button.
+bool OverButton(const Window* w, LPARAM lParam) {
+    const RECT client = ClientRectOf(w);
+    const int x = static_cast<SHORT>(LOWORD(lParam)), y = static_cast<SHORT>(HIWORD(lParam));
+    return x >= 0 && y >= 0 && x < client.right && y < client.bottom;
+}
+
+// A click starts: the mouse pressed on the button (which takes the focus and
+// the mouse) or Space pressed while it has the focus.
+void StartClick(HWND handle, Window* w) {
+    SetCapture(handle);
+    w->controlState |= ButtonPressed;
+    SendMessageA(handle, BM_SETSTATE, TRUE, 0);
+}
+
+void LoseFocus(HWND handle, Window* w) {
+    w->controlState &= ~static_cast<LONG_PTR>(BST_FOCUS);
+    if ((w->controlState & ButtonPressed) && GetCapture() == handle) ReleaseCapture();
+    if (Find(handle)) DrawNow(handle);
+}
+
+// The mouse taken away in the middle of a click ends it without a click.
+void LoseCapture(HWND handle, Window* w) {
+    if (!(w->controlState & ButtonPressed)) return;
+    w->controlState &= ~ButtonPressed;
+    SendMessageA(handle, BM_SETSTATE, FALSE, 0);
+}
+
+void SetCheck(HWND handle, Window* w, WPARAM check) {
+    if (!IsCheckBox(w->style)) return;
+    const LONG_PTR old = w->controlState;
+    w->controlState = (w->controlState & ~static_cast<LONG_PTR>(3)) | static_cast<LONG_PTR>(check & 3);
+    if (old != w->controlState) DrawNow(handle);
+}
+
 }  // namespace
 
 void RegisterSystemClasses() {
@@ -152,56 +185,27 @@ LRESULT CALLBACK ButtonProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPa
             w->controlState |= BST_FOCUS;
             DrawNow(handle);
             return 0;
-        case WM_KILLFOCUS:
-            w->controlState &= ~static_cast<LONG_PTR>(BST_FOCUS);
-            if ((w->controlState & ButtonPressed) && GetCapture() == handle) ReleaseCapture();
-            if (Find(handle)) DrawNow(handle);
-            return 0;
+        case WM_KILLFOCUS: LoseFocus(handle, w); return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             SetFocus(handle);
-            if (!Find(handle)) return 0;
-            SetCapture(handle);
-            w->controlState |= ButtonPressed;
-            SendMessageA(handle, BM_SETSTATE, TRUE, 0);
+            if (Find(handle)) StartClick(handle, w);
             return 0;
         case WM_MOUSEMOVE:
-            if ((w->controlState & ButtonPressed) && GetCapture() == handle) {
-                const RECT client = ClientRectOf(w);
-                const int x = static_cast<SHORT>(LOWORD(lParam)), y = static_cast<SHORT>(HIWORD(lParam));
-                SendMessageA(handle, BM_SETSTATE, x >= 0 && y >= 0 && x < client.right && y < client.bottom, 0);
-            }
+            // Pressed while the mouse is over it, up while it is elsewhere.
+            if ((w->controlState & ButtonPressed) && GetCapture() == handle)
+                SendMessageA(handle, BM_SETSTATE, OverButton(w, lParam), 0);
             return 0;
-        case WM_LBUTTONUP: {
-            const RECT client = ClientRectOf(w);
-            const int x = static_cast<SHORT>(LOWORD(lParam)), y = static_cast<SHORT>(HIWORD(lParam));
-            Release(handle, w, x >= 0 && y >= 0 && x < client.right && y < client.bottom);
-            return 0;
-        }
+        case WM_LBUTTONUP: Release(handle, w, OverButton(w, lParam)); return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_SPACE && !(w->controlState & ButtonPressed)) {
-                w->controlState |= ButtonPressed;
-                SendMessageA(handle, BM_SETSTATE, TRUE, 0);
-                SetCapture(handle);
-            }
+            if (wParam == VK_SPACE && !(w->controlState & ButtonPressed)) StartClick(handle, w);
             return 0;
         case WM_KEYUP:
             if (wParam == VK_SPACE) Release(handle, w, true);
             return 0;
-        case WM_CAPTURECHANGED:
-            if (w->controlState & ButtonPressed) {
-                w->controlState &= ~ButtonPressed;
-                SendMessageA(handle, BM_SETSTATE, FALSE, 0);
-            }
-            return 0;
+        case WM_CAPTURECHANGED: LoseCapture(handle, w); return 0;
         case BM_GETCHECK: return IsCheckBox(w->style) ? (w->controlState & 3) : 0;
-        case BM_SETCHECK:
-            if (IsCheckBox(w->style)) {
-                const LONG_PTR old = w->controlState;
-                w->controlState = (w->controlState & ~static_cast<LONG_PTR>(3)) | static_cast<LONG_PTR>(wParam & 3);
-                if (old != w->controlState) DrawNow(handle);
-            }
-            return 0;
+        case BM_SETCHECK: SetCheck(handle, w, wParam); return 0;
         case BM_GETSTATE: return w->controlState & (BST_CHECKED | BST_INDETERMINATE | BST_PUSHED | BST_FOCUS);
         case BM_SETSTATE: SetPushed(handle, w, wParam != 0); return 0;
         case BM_SETSTYLE:

@@ -9,8 +9,6 @@
 #include "user32/internal.h"
 
 namespace user32 {
-
-
 namespace {
 
 struct BoxState {
@@ -59,76 +57,57 @@ LRESULT CALLBACK MessageBoxProc(HWND handle, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace user32
 
+namespace {
+
 using namespace user32;
 
-int WINAPI MessageBoxA(HWND ownerHandle, LPCSTR text, LPCSTR caption, UINT type) {
-    if (caption == nullptr) caption = "Error";
-    if (text == nullptr) text = "";
-    host::Host* h = host::Current();
-    if (h == nullptr) {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        std::fflush(stderr);
-        return IDOK;
-    }
-    BoxState state;
-    state.type = type;
+// The box's lines of text; false without memory for them.
+bool SplitLines(const char* text, BoxState* state) {
     try {
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) state.lines.push_back(line);
-        if (state.lines.empty()) state.lines.push_back("");
+        for (std::string line; std::getline(in, line);) state->lines.push_back(line);
+        if (state->lines.empty()) state->lines.push_back("");
     } catch (const std::bad_alloc&) {
-        return 0;  // no memory for the box
+        return false;
     }
+    return true;
+}
 
+// The client area that holds the text, the caption and the button.
+SIZE ClientSizeFor(const BoxState& state, const char* caption) {
     int textWidth = 0;
     static Window measure;  // only for measuring; nothing is drawn into it
     for (const std::string& line : state.lines)
         textWidth = std::max(textWidth, DrawText(&measure, line, 0, 0, RECT{0, 0, 0, 0}, 0, false));
     const int captionWidth = DrawText(&measure, caption, 0, 0, RECT{0, 0, 0, 0}, 0, false) + 40;
-    const int clientWidth = std::max({textWidth + 2 * Margin, captionWidth, ButtonWidth + 2 * Margin, 160});
+    const int width = std::max({textWidth + 2 * Margin, captionWidth, ButtonWidth + 2 * Margin, 160});
     const int textHeight = static_cast<int>(state.lines.size()) * FontHeight();
-    const int clientHeight = Margin + textHeight + Margin + ButtonHeight + Margin;
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
-    RECT outer{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    return SIZE{width, Margin + textHeight + Margin + ButtonHeight + Margin};
+}
 
-    Window* owner = TopLevelOf(Find(ownerHandle));
+// Centred on the owner, or on the screen without one; never above or left of
+// the screen.
+POINT CornerFor(HWND owner, int width, int height) {
     RECT around{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner) GetWindowRect(owner->handle, &around);
-    const int x = std::max(0, around.left + (around.right - around.left - width) / 2);
-    const int y = std::max(0, around.top + (around.bottom - around.top - height) / 2);
+    if (owner) GetWindowRect(owner, &around);
+    return POINT{std::max<LONG>(0, around.left + (around.right - around.left - width) / 2),
+                 std::max<LONG>(0, around.top + (around.bottom - around.top - height) / 2)};
+}
 
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner->handle);
-    if (ownerWasEnabled) EnableWindow(owner->handle, FALSE);
-    HWND box = CreateWindowExA(exStyle, "#32770", caption, style, x, y, width, height,
-                               owner ? owner->handle : nullptr, nullptr, nullptr, nullptr);
-    if (box == nullptr) {
-        if (ownerWasEnabled) EnableWindow(owner->handle, TRUE);
-        return 0;
-    }
-    Find(box)->userData = reinterpret_cast<LONG_PTR>(&state);
-    HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                              (clientWidth - ButtonWidth) / 2, clientHeight - Margin - ButtonHeight, ButtonWidth,
-                              ButtonHeight, box, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(IDOK)), nullptr, nullptr);
-    SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    ShowWindow(box, SW_SHOW);
-    SetFocus(ok);
-
-    bool quit = false;
-    int quitCode = 0;
+// Runs the box until it has a result, is gone, or WM_QUIT arrives (whose exit
+// code goes to `quitCode`, to be posted again for the caller's loop).
+bool RunModalLoop(HWND box, BoxState& state, int* quitCode) {
     while (state.result == 0 && IsWindow(box)) {
         MSG msg;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if ((h = host::Current()) == nullptr) break;
+            host::Host* h = host::Current();
+            if (h == nullptr) break;
             h->Wait(TimeToNextTimer(20));
             continue;
         }
         if (msg.message == WM_QUIT) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            break;
+            *quitCode = static_cast<int>(msg.wParam);
+            return true;
         }
         // The dialog's own keys: Return chooses the default button, Escape cancels.
         if (msg.message == WM_KEYDOWN && (msg.hwnd == box || IsChild(box, msg.hwnd))) {
@@ -144,9 +123,56 @@ int WINAPI MessageBoxA(HWND ownerHandle, LPCSTR text, LPCSTR caption, UINT type)
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    if (ownerWasEnabled && IsWindow(owner->handle)) EnableWindow(owner->handle, TRUE);
+    return false;
+}
+
+}  // namespace
+
+int WINAPI MessageBoxA(HWND ownerHandle, LPCSTR text, LPCSTR caption, UINT type) {
+    if (caption == nullptr) caption = "Error";
+    if (text == nullptr) text = "";
+    if (host::Current() == nullptr) {
+        std::fprintf(stderr, "%s: %s\n", caption, text);
+        std::fflush(stderr);
+        return IDOK;
+    }
+    BoxState state;
+    state.type = type;
+    if (!SplitLines(text, &state)) return 0;  // no memory for the box
+
+    const SIZE client = ClientSizeFor(state, caption);
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+    RECT outer{0, 0, client.cx, client.cy};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    // The owner by handle: a window procedure may destroy it while the box runs.
+    Window* ownerWindow = TopLevelOf(Find(ownerHandle));
+    const HWND owner = ownerWindow ? ownerWindow->handle : nullptr;
+    const POINT corner = CornerFor(owner, width, height);
+
+    // The box disables its owner while it runs.
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (ownerWasEnabled) EnableWindow(owner, FALSE);
+    HWND box = CreateWindowExA(exStyle, "#32770", caption, style, corner.x, corner.y, width, height, owner, nullptr,
+                               nullptr, nullptr);
+    if (box == nullptr) {
+        if (ownerWasEnabled) EnableWindow(owner, TRUE);
+        return 0;
+    }
+    Find(box)->userData = reinterpret_cast<LONG_PTR>(&state);
+    HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+                              (client.cx - ButtonWidth) / 2, client.cy - Margin - ButtonHeight, ButtonWidth,
+                              ButtonHeight, box, reinterpret_cast<HMENU>(static_cast<LONG_PTR>(IDOK)), nullptr, nullptr);
+    SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    ShowWindow(box, SW_SHOW);
+    SetFocus(ok);
+
+    int quitCode = 0;
+    const bool quit = RunModalLoop(box, state, &quitCode);
+    if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
     if (IsWindow(box)) DestroyWindow(box);
-    if (ownerWasEnabled && IsWindow(owner->handle)) SetActiveWindow(owner->handle);
+    if (ownerWasEnabled && IsWindow(owner)) SetActiveWindow(owner);
     if (quit) PostQuitMessage(quitCode);
     return state.result ? state.result : IDOK;
 }

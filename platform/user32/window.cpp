@@ -106,69 +106,83 @@ bool VisibleChain(const Window* window) {
 
 using namespace user32;
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                            int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param) {
+namespace {
+
+// The class of a new window: the calling module's, else a global one.
+WindowClass* ClassFor(LPCSTR className, HINSTANCE instance) {
     EnsureSystemClasses();
     WindowClass* c = FindClass(className, instance ? instance : ProgramInstance(), false);
     if (c == nullptr) c = FindClass(className, nullptr, true);
-    if (c == nullptr) {
-        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-        return nullptr;
-    }
-    Window* parent = nullptr;
-    Window* owner = nullptr;
+    if (c == nullptr) SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return c;
+}
+
+// A child's parent, or a top-level window's owner (the top-level window of
+// the one given); false, with the error set, when the window given is not
+// one, or a child has none.
+bool RelativesFor(DWORD style, HWND parentHandle, Window** parent, Window** owner) {
+    *parent = nullptr;
+    *owner = nullptr;
     if (style & WS_CHILD) {
-        parent = Find(parentHandle);
-        if (parent == nullptr) {
+        *parent = Find(parentHandle);
+        if (*parent == nullptr) {
             SetLastError(parentHandle ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TLW_WITH_WSCHILD);
-            return nullptr;
+            return false;
         }
     } else if (parentHandle) {
-        owner = TopLevelOf(Find(parentHandle));
-        if (owner == nullptr) {
+        *owner = TopLevelOf(Find(parentHandle));
+        if (*owner == nullptr) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return nullptr;
+            return false;
         }
     }
-    // The window object and its places in the handle table and the window
-    // tree; memory that runs out here fails the creation.
+    return true;
+}
+
+// The window object, entered in the handle table and the window tree, with
+// the styles Windows adds and its rectangle; the creation parameters get the
+// position, size and extended style that it takes. Null, with the error set,
+// when memory runs out.
+Window* NewWindow(WindowClass* c, Window* parent, Window* owner, CREATESTRUCTA& cs) {
     Window* w = PlatformAllocationFails() ? nullptr : new (std::nothrow) Window();
     if (w == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    const DWORD style = static_cast<DWORD>(cs.style);
+    DWORD exStyle = cs.dwExStyle;
     w->handle = reinterpret_cast<HWND>(nextHandle);
     nextHandle += 4;
     w->windowClass = c;
     c->windows++;
     w->proc = c->proc;
-    const bool visible = (style & WS_VISIBLE) != 0;
-    w->style = style & ~WS_VISIBLE;
+    w->style = style & ~WS_VISIBLE;  // visible once shown
     if (!(style & WS_CHILD)) {
         w->style |= WS_CLIPSIBLINGS;
         if (!(style & WS_POPUP)) w->style |= WS_CAPTION;
         if ((w->style & WS_CAPTION) == WS_CAPTION || (exStyle & WS_EX_DLGMODALFRAME)) exStyle |= WS_EX_WINDOWEDGE;
     }
     w->exStyle = exStyle;
-    w->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
-    w->instance = instance;
+    cs.dwExStyle = exStyle;
+    w->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(cs.hMenu) : 0;
+    w->instance = cs.hInstance;
     w->parent = parent;
     w->owner = owner;
     w->threadId = GetCurrentThreadId();
-    if (x == CW_USEDEFAULT) x = y = 0;
-    if (width == CW_USEDEFAULT) {
-        width = 400;
-        height = 300;
+    if (cs.x == CW_USEDEFAULT) cs.x = cs.y = 0;
+    if (cs.cx == CW_USEDEFAULT) {
+        cs.cx = 400;
+        cs.cy = 300;
     }
     // Overlapped windows keep at least the minimum tracking size, and get
     // their first WM_SIZE and WM_MOVE when they are shown.
     const bool overlapped = !(style & (WS_POPUP | WS_CHILD));
     if (overlapped) {
-        width = std::max(width, GetSystemMetrics(SM_CXMINTRACK));
-        height = std::max(height, GetSystemMetrics(SM_CYMINTRACK));
+        cs.cx = std::max(cs.cx, GetSystemMetrics(SM_CXMINTRACK));
+        cs.cy = std::max(cs.cy, GetSystemMetrics(SM_CYMINTRACK));
     }
     w->needSize = overlapped;
-    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    w->rect = RECT{cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
     FrameFor(w->style, w->exStyle, &w->border);
     try {
         Handles()[reinterpret_cast<uintptr_t>(w->handle)] = w;
@@ -184,8 +198,32 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
         return nullptr;
     }
     if (!parent) ResizeSurface(w);
-    HWND handle = w->handle;
+    return w;
+}
 
+// WM_NCCREATE and WM_CREATE; false when either refuses the window (it is
+// destroyed then) or a window procedure destroyed it.
+bool SendCreation(HWND handle, CREATESTRUCTA* cs) {
+    if (!SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(cs))) {
+        if (Find(handle)) DestroyWindow(handle);
+        return false;
+    }
+    if (!Find(handle)) return false;
+    if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(cs)) == -1) {
+        if (Find(handle)) DestroyWindow(handle);
+        return false;
+    }
+    return Find(handle) != nullptr;
+}
+
+}  // namespace
+
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parentHandle, HMENU menu, HINSTANCE instance, LPVOID param) {
+    WindowClass* c = ClassFor(className, instance);
+    if (c == nullptr) return nullptr;
+    Window *parent, *owner;
+    if (!RelativesFor(style, parentHandle, &parent, &owner)) return nullptr;
     CREATESTRUCTA cs{};
     cs.lpCreateParams = param;
     cs.hInstance = instance;
@@ -199,21 +237,15 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     cs.lpszName = windowName;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (!SendMessageA(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
-        if (Find(handle)) DestroyWindow(handle);
-        return nullptr;
-    }
-    if (!Find(handle)) return nullptr;
-    if (SendMessageA(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (Find(handle)) DestroyWindow(handle);
-        return nullptr;
-    }
-    if (!Find(handle)) return nullptr;
+    Window* w = NewWindow(c, parent, owner, cs);
+    if (w == nullptr) return nullptr;
+    const HWND handle = w->handle;
+    if (!SendCreation(handle, &cs)) return nullptr;
     if (!w->needSize) SendSizeAndMove(w);
     if (!Find(handle)) return nullptr;
     if (parent) NotifyParents(w, WM_CREATE);
     if (!Find(handle)) return nullptr;
-    if (visible) ShowWindow(handle, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+    if (style & WS_VISIBLE) ShowWindow(handle, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
     return Find(handle) ? handle : nullptr;
 }
 

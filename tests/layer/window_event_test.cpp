@@ -245,4 +245,28 @@ TEST_F(EventTest, MessageBoxShowDisablesAndReenablesTheThreadsWindows) {
     EXPECT_EQ(FindWindowA("#32770", "Box caption"), nullptr);
 }
 
+// The owner destroyed while its box runs: the box ends as usual and nothing
+// is left disabled or touched afterwards.
+HWND ownerToDestroy;
+
+void CALLBACK DestroyOwnerThenCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowA("#32770", "Owner gone");
+    if (box == nullptr) return;
+    KillTimer(nullptr, id);
+    DestroyWindow(ownerToDestroy);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(EventTest, MessageBoxOutlivesItsOwner) {
+    ASSERT_EQ(GetForegroundWindow(), window);
+    ownerToDestroy = window;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, DestroyOwnerThenCloseBox);
+    ASSERT_NE(timer, 0u);
+    EXPECT_EQ(MessageBoxShow("Owner gone", "Box text", MB_OK), IDOK);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(FindWindowA("#32770", "Owner gone"), nullptr);
+    EXPECT_EQ(DisabledWindowList, nullptr);
+}
+
 }  // namespace
