@@ -13,9 +13,7 @@ if(DEMO_WIN32)
     target_compile_definitions(demo_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
 
-# The platform under the system code: the Windows libraries on win32, the
-# project's stand-in natively.
+# The platform under the system code: natively the project's stand-in
+# (platform/CMakeLists.txt links it here); on win32 kernel32, which every
+# program has, while each layer links the other Windows libraries it calls.
 add_library(demo_platform INTERFACE)
-if(DEMO_WIN32)
-    target_link_libraries(demo_platform INTERFACE winmm)
-endif()
