@@ -4,7 +4,7 @@ demo_test(graphics_layer_tests
     SOURCES layer/graphics_support.cpp layer/graphics_init_test.cpp layer/graphics_screen_test.cpp
             layer/graphics_draw_test.cpp
     LIBS demo_draw graphics_test_support LABEL layer DESKTOP
-    PARTS "GraphicsInitTest.*:Screen*:Cases/*" "GraphicsDrawTest.*" "Pairs/*:Kinds/*"
+    PARTS "GraphicsInitTest.*:Screen*:Cases/*" "GraphicsDrawTest.*" "Pairs/*"
     NATIVE_SOURCES layer/graphics_init_native_test.cpp layer/graphics_mip_native_test.cpp
                    layer/graphics_paths_native_test.cpp layer/graphics_limits_native_test.cpp
     NATIVE_LIBS demo_assets platform_testing platform_headless)

@@ -179,19 +179,26 @@ TEST_F(GraphicsDrawTest, ZoomZeroDrawsNothing) {
 
 // -------------------------------------------------------------- blend pairs
 
+// The demo's three blends over a known destination (100, 150, 200), with a
+// texel of (200, 100, 50) and alpha 128 under a texture-factor alpha of 200
+// (source alpha 128 * 200 / 255 = 100), and with the alpha 0 that scorch
+// marks and fireballs keep and smoke fades to: an opaque grey texel (128)
+// under a texture-factor alpha of 0. With the sprite's alpha test on, alpha 0
+// would leave the destination as it was; only the smoke blend does that.
 struct BlendCase {
     const char* name;
     int32_t source, dest;
-    int r, g, b;  // expected over destination (100, 150, 200)
+    uint32_t texel;   // ARGB
+    bool textureAlpha;
+    int32_t alpha;    // the particle's, the texture factor's alpha
+    int r, g, b;      // expected
 };
 
 class GraphicsBlendTest : public GraphicsDrawTest, public ::testing::WithParamInterface<BlendCase> {};
 
-// Source texel (200, 100, 50) with alpha 128, texture-factor alpha 200:
-// source alpha 128 * 200 / 255 = 100.
 TEST_P(GraphicsBlendTest, ProgramsPairsOnAKnownDestination) {
     const BlendCase& c = GetParam();
-    std::vector<uint8_t> png = SolidPng(64, 64, 0x80c86432u, true);
+    std::vector<uint8_t> png = SolidPng(64, 64, c.texel, c.textureAlpha);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
     Fill(0x6496c8);
@@ -203,50 +210,23 @@ TEST_P(GraphicsBlendTest, ProgramsPairsOnAKnownDestination) {
     body.y = 100;
     body.width = 64;
     body.height = 64;
-    body.alpha = 200;
+    body.alpha = c.alpha;
     QuadPassBegin();
     ParticleDraw(&body);
     QuadPassEnd();
-    ExpectNear(Pixel(132, 132), c.r, c.g, c.b, 3, c.name);
+    ExpectNear(Pixel(132, 132), c.r, c.g, c.b, 1, c.name);
     EXPECT_EQ(Pixel(20, 20), 0x6496c8u) << "outside the quad";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, GraphicsBlendTest,
-    ::testing::Values(BlendCase{"scorch", D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 78, 59, 39},
-                      BlendCase{"fire", D3DBLEND_SRCCOLOR, D3DBLEND_ONE, 255, 189, 210},
-                      BlendCase{"smoke", D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA, 61, 91, 121}),
-    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
-
-// Scorch marks and fireballs keep alpha 0; with the sprite's alpha test they
-// would leave the destination as it was.
-class GraphicsAlphaZeroTest : public GraphicsDrawTest, public ::testing::WithParamInterface<BlendCase> {};
-
-TEST_P(GraphicsAlphaZeroTest, StillChangesTheDestination) {
-    const BlendCase& c = GetParam();
-    std::vector<uint8_t> png = SolidPng(64, 64, 0xff808080u, false);
-    QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
-    ASSERT_NE(image, nullptr);
-    Fill(0x6496c8);
-    ParticleBody body = {};
-    body.image = image;
-    body.blendSource = c.source;
-    body.blendDest = c.dest;
-    body.x = 100;
-    body.y = 100;
-    body.width = 64;
-    body.height = 64;
-    body.alpha = 0;
-    QuadPassBegin();
-    ParticleDraw(&body);
-    QuadPassEnd();
-    EXPECT_NE(Pixel(132, 132), 0x6496c8u);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, GraphicsAlphaZeroTest,
-    ::testing::Values(BlendCase{"scorch", D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0, 0, 0},
-                      BlendCase{"fire", D3DBLEND_SRCCOLOR, D3DBLEND_ONE, 0, 0, 0}),
+    ::testing::Values(
+        BlendCase{"scorch", D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0x80c86432u, true, 200, 78, 59, 39},
+        BlendCase{"fire", D3DBLEND_SRCCOLOR, D3DBLEND_ONE, 0x80c86432u, true, 200, 255, 189, 210},
+        BlendCase{"smoke", D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA, 0x80c86432u, true, 200, 61, 91, 121},
+        BlendCase{"scorch_alpha_0", D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xff808080u, false, 0, 50, 75, 100},
+        BlendCase{"fire_alpha_0", D3DBLEND_SRCCOLOR, D3DBLEND_ONE, 0xff808080u, false, 0, 164, 214, 255},
+        BlendCase{"smoke_alpha_0", D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA, 0xff808080u, false, 0, 100, 150, 200}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------- images from memory

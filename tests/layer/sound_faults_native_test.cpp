@@ -5,30 +5,25 @@
 
 #include "sound/sound.h"
 #include "sound_images.h"
-#include "support/main_heap.h"
+#include "sound_support.h"
 #include "testing.h"
 
 namespace {
 
 using namespace sound_images;
 
-class SoundFaultTest : public MainHeapTest {
+class SoundFaultTest : public SoundLayerFixture {
 protected:
     void SetUp() override {
-        MainHeapTest::SetUp();
+        SoundLayerFixture::SetUp();
         PlatformSoundUseMemoryOutput(22050, 1);
     }
     void TearDown() override {
         PlatformAllocationFailAt(0);
         SoundShutdown();
-        const HWND window = SoundLayer.window;
-        const bool windowCreated = SoundLayer.windowCreated;
-        SoundLayer = SoundState{};
-        SoundLayer.window = window;
-        SoundLayer.windowCreated = windowCreated;
         EXPECT_EQ(PlatformSoundBufferCount(), 0);
         EXPECT_EQ(PlatformSoundDeviceCount(), 0);
-        MainHeapTest::TearDown();
+        SoundLayerFixture::TearDown();
     }
 };
 

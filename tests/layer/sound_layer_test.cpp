@@ -8,33 +8,15 @@
 
 #include "sound/sound.h"
 #include "sound_images.h"
+#include "sound_support.h"
 #include "sound_time.h"
-#include "support/main_heap.h"
 
 namespace {
 
 using namespace sound_images;
 
-class SoundLayerTest : public MainHeapTest {
+class SoundLayerTest : public SoundLayerFixture {
 protected:
-    void SetUp() override {
-        MainHeapTest::SetUp();
-        ResetLayer();
-    }
-    void TearDown() override {
-        SoundShutdown();
-        ResetLayer();
-        MainHeapTest::TearDown();
-    }
-    // The layer's state as at program start, except SoundWindow, which the
-    // layer makes once per process.
-    static void ResetLayer() {
-        const HWND window = SoundLayer.window;
-        const bool windowCreated = SoundLayer.windowCreated;
-        SoundLayer = SoundState{};
-        SoundLayer.window = window;
-        SoundLayer.windowCreated = windowCreated;
-    }
     static bool TableIsEmpty() {
         for (int32_t n = 0; n <= SoundLayer.table.capacity; ++n)
             if (SoundLayer.table.entries[n] != nullptr) return false;

@@ -9,7 +9,7 @@
 
 #include "sound/sound.h"
 #include "sound_images.h"
-#include "support/main_heap.h"
+#include "sound_support.h"
 #include "testing.h"
 
 namespace {
@@ -18,11 +18,10 @@ using namespace sound_images;
 
 std::vector<const void*> released;
 
-class SoundPlaybackTest : public MainHeapTest {
+class SoundPlaybackTest : public SoundLayerFixture {
 protected:
     void SetUp() override {
-        MainHeapTest::SetUp();
-        ResetLayer();
+        SoundLayerFixture::SetUp();
         PlatformSoundUseMemoryOutput(22050, 1);
         released.clear();
         PlatformSoundOnRelease([](const void* object) { released.push_back(object); });
@@ -31,25 +30,14 @@ protected:
         SoundShutdown();
         PlatformSoundOnRelease(nullptr);
         PlatformModulesRestore();
-        ResetLayer();
         EXPECT_EQ(PlatformSoundBufferCount(), 0);
         EXPECT_EQ(PlatformSoundDeviceCount(), 0);
-        MainHeapTest::TearDown();
-    }
-    static void ResetLayer() {
-        const HWND window = SoundLayer.window;
-        const bool windowCreated = SoundLayer.windowCreated;
-        SoundLayer = SoundState{};
-        SoundLayer.window = window;
-        SoundLayer.windowCreated = windowCreated;
+        SoundLayerFixture::TearDown();
     }
     static std::vector<int16_t> Render(DWORD frames) {
         std::vector<int16_t> out(frames, 12345);
         EXPECT_TRUE(PlatformSoundRender(out.data(), frames));
         return out;
-    }
-    static IDirectSoundBuffer* Catch(int32_t number, const std::vector<uint8_t>& image) {
-        return SoundCatch(number, image.data(), static_cast<uint32_t>(image.size()));
     }
 };
 

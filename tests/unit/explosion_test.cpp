@@ -38,6 +38,34 @@ std::vector<int32_t> Draws(Kind kind) {
 
 bool Whole(float value) { return value == std::floor(value); }
 
+// What Explode makes of each kind: picture and blend, the bounds of its
+// random fields, and the fields it sets to fixed values (bits of floats).
+struct Look {
+    Kind kind;
+    QuadImage** image;
+    int32_t blendSource, blendDest;
+    bool spread;         // placed around the point rather than on it
+    float speed;         // the largest |velocity| on either axis
+    uint32_t friction;   // bits
+    uint32_t drift;      // bits
+    int32_t lifeMin, lifeMax;  // 0 and 0: never fades
+    int32_t alphaMin, alphaMax, alphaStep;
+    int32_t size;
+};
+
+const Look& LookOf(Kind kind) {
+    static const Look looks[] = {
+        {Scorch, &ScorchImage, 1, 3, false, 0.0f, 0, 0, 0, 0, 0, 0, 0, 64},
+        {LargeFireball, &FireImage, 3, 2, false, 3.0f, Bits(FrictionLargeFireball), 0, 150, 200, 0, 0, 0, 64},
+        {SmallFireball, &FireImage, 3, 2, false, 6.0f, Bits(FrictionSmallFireball), 0, 100, 150, 0, 0, 0, 32},
+        {SmokePuff, &SmokeImage, 8, 6, true, 10.0f, Bits(FrictionSmokePuff), 0x3D4CCCCCu, 500, 3000, 150, 250, 2, 64},
+        {Spark, &FireImage, 3, 2, false, 25.0f, 0x3F970A3Eu, 0, 200, 700, 60, 60, 2, 16},
+    };
+    for (const Look& look : looks)
+        if (look.kind == kind) return look;
+    return looks[0];
+}
+
 class ExplodeTest : public ParticleTest {};
 
 TEST_F(ExplodeTest, ConstantsHaveTheirExactBits) {
@@ -70,83 +98,36 @@ TEST_F(ExplodeTest, FiftySixParticlesInRecipeOrderWithEveryFieldInRange) {
         EXPECT_GE(b.rotation, 0);
         EXPECT_LE(b.rotation, 359);
         EXPECT_TRUE(Whole(b.velocityX) && Whole(b.velocityY));
-        const bool born = kinds[i] != Scorch;
-        if (born) {
-            EXPECT_GE(b.bornTick - before, 0u);
-            EXPECT_LE(b.bornTick - before, after - before);
-        }
-        if (kinds[i] != SmokePuff) {
+        const Look& look = LookOf(kinds[i]);
+        EXPECT_EQ(b.image, *look.image);
+        EXPECT_EQ(b.blendSource, look.blendSource);
+        EXPECT_EQ(b.blendDest, look.blendDest);
+        if (look.spread) {
+            // Smoke puffs start up to 5 pixels off the point, on whole pixels.
+            EXPECT_TRUE(b.x >= 95.0f && b.x <= 105.0f && Whole(b.x)) << b.x;
+            EXPECT_TRUE(b.y >= 195.0f && b.y <= 205.0f && Whole(b.y)) << b.y;
+        } else {
             EXPECT_EQ(b.x, 100.0f);
             EXPECT_EQ(b.y, 200.0f);
         }
-        switch (kinds[i]) {
-            case Scorch:
-                EXPECT_EQ(b.image, ScorchImage);
-                EXPECT_EQ(b.blendSource, 1);
-                EXPECT_EQ(b.blendDest, 3);
-                EXPECT_EQ(b.velocityX, 0.0f);
-                EXPECT_EQ(b.velocityY, 0.0f);
-                EXPECT_EQ(b.friction, 0.0f);
-                EXPECT_EQ(b.bornTick, 0u);
-                EXPECT_EQ(b.lifeTime, 0);
-                EXPECT_EQ(b.alpha, 0);
-                EXPECT_EQ(b.alphaStep, 0);
-                EXPECT_EQ(b.width, 64);
-                EXPECT_EQ(b.height, 64);
-                break;
-            case LargeFireball:
-            case SmallFireball: {
-                const bool large = kinds[i] == LargeFireball;
-                const float speed = large ? 3.0f : 6.0f;
-                EXPECT_EQ(b.image, FireImage);
-                EXPECT_EQ(b.blendSource, 3);
-                EXPECT_EQ(b.blendDest, 2);
-                EXPECT_LE(std::fabs(b.velocityX), speed);
-                EXPECT_LE(std::fabs(b.velocityY), speed);
-                EXPECT_EQ(b.friction, large ? FrictionLargeFireball : FrictionSmallFireball);
-                EXPECT_GE(b.lifeTime, large ? 150 : 100);
-                EXPECT_LE(b.lifeTime, large ? 200 : 150);
-                EXPECT_EQ(b.alpha, 0);
-                EXPECT_EQ(b.alphaStep, 0);
-                EXPECT_EQ(b.drift, 0.0f);
-                EXPECT_EQ(b.width, large ? 64 : 32);
-                EXPECT_EQ(b.height, large ? 64 : 32);
-                break;
-            }
-            case SmokePuff:
-                EXPECT_EQ(b.image, SmokeImage);
-                EXPECT_EQ(b.blendSource, 8);
-                EXPECT_EQ(b.blendDest, 6);
-                EXPECT_TRUE(b.x >= 95.0f && b.x <= 105.0f && Whole(b.x)) << b.x;
-                EXPECT_TRUE(b.y >= 195.0f && b.y <= 205.0f && Whole(b.y)) << b.y;
-                EXPECT_LE(std::fabs(b.velocityX), 10.0f);
-                EXPECT_LE(std::fabs(b.velocityY), 10.0f);
-                EXPECT_GE(b.alpha, 150);
-                EXPECT_LE(b.alpha, 250);
-                EXPECT_EQ(b.alphaStep, 2);
-                EXPECT_EQ(Bits(b.friction), Bits(FrictionSmokePuff));
-                EXPECT_EQ(Bits(b.drift), 0x3D4CCCCCu);
-                EXPECT_GE(b.lifeTime, 500);
-                EXPECT_LE(b.lifeTime, 3000);
-                EXPECT_EQ(b.width, 64);
-                EXPECT_EQ(b.height, 64);
-                break;
-            case Spark:
-                EXPECT_EQ(b.image, FireImage);
-                EXPECT_EQ(b.blendSource, 3);
-                EXPECT_EQ(b.blendDest, 2);
-                EXPECT_LE(std::fabs(b.velocityX), 25.0f);
-                EXPECT_LE(std::fabs(b.velocityY), 25.0f);
-                EXPECT_EQ(b.alpha, 60);
-                EXPECT_EQ(b.alphaStep, 2);
-                EXPECT_EQ(Bits(b.friction), 0x3F970A3Eu);
-                EXPECT_EQ(b.drift, 0.0f);
-                EXPECT_GE(b.lifeTime, 200);
-                EXPECT_LE(b.lifeTime, 700);
-                EXPECT_EQ(b.width, 16);
-                EXPECT_EQ(b.height, 16);
-                break;
+        EXPECT_LE(std::fabs(b.velocityX), look.speed);
+        EXPECT_LE(std::fabs(b.velocityY), look.speed);
+        EXPECT_EQ(Bits(b.friction), look.friction);
+        EXPECT_EQ(Bits(b.drift), look.drift);
+        if (look.lifeMax == 0) {
+            EXPECT_EQ(b.bornTick, 0u);  // never fades: the clock is not read
+            EXPECT_EQ(b.lifeTime, 0);
+        } else {
+            EXPECT_GE(b.bornTick - before, 0u);
+            EXPECT_LE(b.bornTick - before, after - before);
+            EXPECT_GE(b.lifeTime, look.lifeMin);
+            EXPECT_LE(b.lifeTime, look.lifeMax);
         }
+        EXPECT_GE(b.alpha, look.alphaMin);
+        EXPECT_LE(b.alpha, look.alphaMax);
+        EXPECT_EQ(b.alphaStep, look.alphaStep);
+        EXPECT_EQ(b.width, look.size);
+        EXPECT_EQ(b.height, look.size);
         EXPECT_EQ(b.spawn, kinds[i] == Spark ? SpawnTrailSmoke : nullptr);
         EXPECT_EQ(b.spawnCount, kinds[i] == Spark ? 35 : 0);
     }

@@ -27,7 +27,8 @@ ParticleBody Expired(int32_t alpha, int32_t alphaStep) {
 struct FadeCase {
     int32_t alpha;
     int32_t alphaStep;
-    std::vector<int32_t> alphas;  // alpha after each update that returns 1; then one update returns 0
+    size_t survives;              // updates that return 1 before one returns 0
+    std::vector<int32_t> alphas;  // alpha after each of them
 };
 
 class Fading : public ::testing::TestWithParam<FadeCase> {};
@@ -36,12 +37,14 @@ TEST_P(Fading, AlphaFallsByItsStepClampsAtZeroAndTheNextUpdateRemoves) {
     const FadeCase& c = GetParam();
     ParticleBody body = Expired(c.alpha, c.alphaStep);
     body.velocityX = 1.0f;
-    for (size_t i = 0; i < c.alphas.size(); ++i) {
-        ASSERT_EQ(ParticleUpdate(&body), 1) << "update " << i + 1;
-        ASSERT_EQ(body.alpha, c.alphas[i]) << "update " << i + 1;
+    std::vector<int32_t> alphas;
+    float x = body.x;
+    while (alphas.size() <= 1000 && ParticleUpdate(&body) == 1) {
+        alphas.push_back(body.alpha);
+        x = body.x;
     }
-    const float x = body.x;
-    EXPECT_EQ(ParticleUpdate(&body), 0);
+    EXPECT_EQ(alphas.size(), c.survives);
+    EXPECT_EQ(alphas, c.alphas);
     EXPECT_EQ(body.x, x) << "the removing update does not move the particle";
 }
 
@@ -52,13 +55,11 @@ std::vector<int32_t> Countdown(int32_t from, int32_t step) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fading,
-                         ::testing::Values(FadeCase{60, 2, Countdown(60, 2)},  // 58 .. 0: 30 updates
-                                           FadeCase{3, 2, {1, 0}},             // clamped, not -1
-                                           FadeCase{0, 0, {}},                 // fireballs
-                                           FadeCase{10, 0, {}},                // no step: removed at once
-                                           FadeCase{-5, 1, {}}));              // nothing left to fade
-
-TEST(ParticleUpdate, SixtyByTwoSurvivesThirtyUpdates) { EXPECT_EQ(Countdown(60, 2).size(), 30u); }
+                         ::testing::Values(FadeCase{60, 2, 30, Countdown(60, 2)},  // sparks: 58 down to 0
+                                           FadeCase{3, 2, 2, {1, 0}},              // clamped, not -1
+                                           FadeCase{0, 0, 0, {}},                  // fireballs
+                                           FadeCase{10, 0, 0, {}},                 // no step: removed at once
+                                           FadeCase{-5, 1, 0, {}}));               // nothing left to fade
 
 TEST(ParticleUpdate, LifeTimeZeroNeverFades) {
     ParticleBody body{};
