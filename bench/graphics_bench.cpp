@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 580;
+constexpr int SurfaceWidth = 600;
+constexpr int SurfaceHeight = 580;
 
 // A soft round 64 by 64 particle picture with alpha falling to the rim.
 std::vector<uint8_t> ParticlePng(uint32_t rgb) {
@@ -58,8 +58,8 @@ std::vector<ParticleBody> Kinds(QuadImage* smoke, QuadImage* fire, QuadImage* sc
 }  // namespace
 
 int main() {
-    HWND window = CreateHostWindow(kWidth, kHeight);
-    if (!window || !GraphicsInit() || !ScreenOpen(kWidth, kHeight, 0, window, DemoScreenFlags)) {
+    HWND window = CreateHostWindow(SurfaceWidth, SurfaceHeight);
+    if (!window || !GraphicsInit() || !ScreenOpen(SurfaceWidth, SurfaceHeight, 0, window, DemoScreenFlags)) {
         std::printf("graphics_bench: no graphics device\n");
         GraphicsShutdown();
         return 1;
@@ -83,22 +83,22 @@ int main() {
         // Particles spread over the surface with a fixed pattern, all inside.
         std::vector<ParticleBody> particles(static_cast<size_t>(count));
         uint32_t seed = 12345;
-        double pixels = static_cast<double>(kWidth) * kHeight;
+        double pixels = static_cast<double>(SurfaceWidth) * SurfaceHeight;
         for (int i = 0; i < count; ++i) {
             ParticleBody& body = particles[static_cast<size_t>(i)];
             body = kinds[static_cast<size_t>(i) % kinds.size()];
             seed = seed * 1103515245u + 12345u;
-            body.x = static_cast<float>((seed >> 8) % (kWidth - 64));
+            body.x = static_cast<float>((seed >> 8) % (SurfaceWidth - 64));
             seed = seed * 1103515245u + 12345u;
-            body.y = static_cast<float>((seed >> 8) % (kHeight - 64));
+            body.y = static_cast<float>((seed >> 8) % (SurfaceHeight - 64));
             body.rotation = static_cast<int32_t>((seed >> 4) % 359);
             pixels += static_cast<double>(body.width) * body.height;
         }
         const int frames = count >= 100000 ? 3 : (count >= 10000 ? 10 : 50);
         auto start = std::chrono::steady_clock::now();
         for (int frame = 0; frame < frames; ++frame) {
-            for (int y = 0; y < kHeight; y += BlitImageHeight(ground))
-                for (int x = 0; x < kWidth; x += BlitImageWidth(ground)) BlitImageDraw(ground, x, y);
+            for (int y = 0; y < SurfaceHeight; y += BlitImageHeight(ground))
+                for (int x = 0; x < SurfaceWidth; x += BlitImageWidth(ground)) BlitImageDraw(ground, x, y);
             QuadPassBegin();
             for (ParticleBody& body : particles) ParticleDraw(&body);
             QuadPassEnd();

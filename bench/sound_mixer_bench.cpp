@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr DWORD kSoundBytes = 87682;
-constexpr int kVoices = 64;
+constexpr DWORD SoundBytes = 87682;
+constexpr int VoiceCount = 64;
 
 void Run(DWORD rate, WORD channels, DWORD blockFrames) {
     PlatformSoundUseMemoryOutput(rate, channels);
@@ -34,21 +34,21 @@ void Run(DWORD rate, WORD channels, DWORD blockFrames) {
     DSBUFFERDESC description{};
     description.dwSize = sizeof(DSBUFFERDESC1);
     description.dwFlags = 0x180E0;
-    description.dwBufferBytes = kSoundBytes;
+    description.dwBufferBytes = SoundBytes;
     description.lpwfxFormat = &format;
     std::vector<IDirectSoundBuffer*> buffers;
     uint32_t state = 1;
-    for (int i = 0; i < kVoices; ++i) {
+    for (int i = 0; i < VoiceCount; ++i) {
         IDirectSoundBuffer* buffer = nullptr;
         device->CreateSoundBuffer(&description, &buffer, nullptr);
         LPVOID region = nullptr;
         DWORD bytes = 0;
-        buffer->Lock(0, kSoundBytes, &region, &bytes, nullptr, nullptr, 0);
+        buffer->Lock(0, SoundBytes, &region, &bytes, nullptr, nullptr, 0);
         uint8_t* p = static_cast<uint8_t*>(region);
         for (DWORD b = 0; b < bytes; ++b) p[b] = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
         buffer->Unlock(region, bytes, nullptr, 0);
         // Loop, so that all 64 stay audible for the whole run.
-        buffer->SetCurrentPosition(static_cast<DWORD>(i) * 1000 % kSoundBytes & ~1u);
+        buffer->SetCurrentPosition(static_cast<DWORD>(i) * 1000 % SoundBytes & ~1u);
         buffer->Play(0, 0, DSBPLAY_LOOPING);
         buffers.push_back(buffer);
     }
@@ -66,7 +66,7 @@ void Run(DWORD rate, WORD channels, DWORD blockFrames) {
     const double blockUs = 1e6 * blockFrames / rate;
     std::printf("%d voices -> %u Hz %s, %u-frame blocks (%.0f us each): mean %.1f us, worst %.1f us, "
                 "%.2f%% of real time\n",
-                kVoices, static_cast<unsigned>(rate), channels == 2 ? "stereo" : "mono",
+                VoiceCount, static_cast<unsigned>(rate), channels == 2 ? "stereo" : "mono",
                 static_cast<unsigned>(blockFrames), blockUs, total / blocks, worst, 100.0 * total / blocks / blockUs);
     for (IDirectSoundBuffer* buffer : buffers) buffer->Release();
     device->Release();

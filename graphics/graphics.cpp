@@ -69,7 +69,7 @@ void QuadTransformRebuild(QuadTransform* transform) {
 
 // What the accessors of a BlitImage report for handle 0: larger than any
 // surface, so that a caller tiling by the image's size stops at once.
-constexpr int32_t kNoImageExtent = 0x10000;
+constexpr int32_t NoImageExtent = 0x10000;
 
 }  // namespace
 
@@ -275,11 +275,11 @@ BlitImage* BlitImageCatch(const void* data, int32_t size) {
 }
 
 int32_t BlitImageWidth(BlitImage* image) {
-    return image ? static_cast<int32_t>(image->info.Width) : kNoImageExtent;
+    return image ? static_cast<int32_t>(image->info.Width) : NoImageExtent;
 }
 
 int32_t BlitImageHeight(BlitImage* image) {
-    return image ? static_cast<int32_t>(image->info.Height) : kNoImageExtent;
+    return image ? static_cast<int32_t>(image->info.Height) : NoImageExtent;
 }
 
 QuadImage* QuadImageCatch(const void* data, int32_t size) {

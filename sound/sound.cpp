@@ -13,18 +13,18 @@ static_assert(sizeof(void*) != 4 || sizeof(DSBUFFERDESC1) == 20, "DSBUFFERDESC1 
 
 namespace {
 
-constexpr int32_t kInitialCapacity = 50;
-constexpr int32_t kGrowth = 10;
-constexpr const char* kWindowClass = "MultimediaBase Class";
-constexpr DWORD kBufferFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
+constexpr int32_t InitialCapacity = 50;
+constexpr int32_t SoundGrowth = 10;
+constexpr const char* SoundWindowClass = "MultimediaBase Class";
+constexpr DWORD BufferFlags = DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
                                DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
 
 // Offsets of the WAVE image's fixed fields.
-constexpr uint32_t kFormatIdOffset = 12;
-constexpr uint32_t kFormatSizeOffset = 16;
-constexpr uint32_t kFormatOffset = 20;
-constexpr uint32_t kChunkHeaderBytes = 8;
-constexpr uint32_t kPlainFormatBytes = 16;  // a format without cbSize
+constexpr uint32_t FormatIdOffset = 12;
+constexpr uint32_t FormatSizeOffset = 16;
+constexpr uint32_t FormatOffset = 20;
+constexpr uint32_t ChunkHeaderBytes = 8;
+constexpr uint32_t PlainFormatBytes = 16;  // a format without cbSize
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -40,10 +40,10 @@ bool CreateSoundWindow() {
     windowClass.lpfnWndProc = SoundWindowProc;
     windowClass.hInstance = instance;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = kWindowClass;
+    windowClass.lpszClassName = SoundWindowClass;
     if (RegisterClassExA(&windowClass) == 0) return false;
     // Never shown, moved or destroyed: it only carries the cooperative level.
-    const HWND window = CreateWindowExA(0, kWindowClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1, 1, nullptr,
+    const HWND window = CreateWindowExA(0, SoundWindowClass, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 1, 1, nullptr,
                                         nullptr, instance, nullptr);
     if (window == nullptr) return false;
     SoundLayer.window = window;
@@ -54,24 +54,24 @@ bool CreateSoundWindow() {
 bool ReadWave(const void* data, bool bounded, uint32_t length, SoundWave& wave) {
     if (data == nullptr) return false;
     const uint8_t* image = static_cast<const uint8_t*>(data);
-    if (bounded && length < kFormatOffset) return false;
+    if (bounded && length < FormatOffset) return false;
     if (std::memcmp(image, "RIFF", 4) != 0) return false;
-    if (std::memcmp(image + kFormatIdOffset, "fmt ", 4) != 0) return false;
-    const uint32_t formatBytes = ReadU32(image + kFormatSizeOffset);
+    if (std::memcmp(image + FormatIdOffset, "fmt ", 4) != 0) return false;
+    const uint32_t formatBytes = ReadU32(image + FormatSizeOffset);
     // 64-bit sums: no size in the image can make them wrap.
-    const uint64_t nextChunk = static_cast<uint64_t>(kFormatOffset) + formatBytes;
+    const uint64_t nextChunk = static_cast<uint64_t>(FormatOffset) + formatBytes;
     if (bounded) {
-        if (formatBytes < kPlainFormatBytes) return false;
-        if (nextChunk + kChunkHeaderBytes > length) return false;
+        if (formatBytes < PlainFormatBytes) return false;
+        if (nextChunk + ChunkHeaderBytes > length) return false;
         if (formatBytes >= sizeof(WAVEFORMATEX)) {
-            const WAVEFORMATEX* format = reinterpret_cast<const WAVEFORMATEX*>(image + kFormatOffset);
+            const WAVEFORMATEX* format = reinterpret_cast<const WAVEFORMATEX*>(image + FormatOffset);
             if (format->cbSize > formatBytes - sizeof(WAVEFORMATEX)) return false;
         }
     }
     const uint32_t sampleBytes = ReadU32(image + nextChunk + 4);
-    const uint64_t samples = nextChunk + kChunkHeaderBytes;
+    const uint64_t samples = nextChunk + ChunkHeaderBytes;
     if (bounded && samples + sampleBytes > length) return false;
-    wave.format = reinterpret_cast<const WAVEFORMATEX*>(image + kFormatOffset);
+    wave.format = reinterpret_cast<const WAVEFORMATEX*>(image + FormatOffset);
     wave.formatBytes = formatBytes;
     wave.samples = image + samples;
     wave.sampleBytes = sampleBytes;
@@ -88,14 +88,14 @@ IDirectSoundBuffer* Catch(int32_t number, const void* data, bool bounded, uint32
     WAVEFORMATEX plain;
     LPWAVEFORMATEX format = const_cast<LPWAVEFORMATEX>(wave.format);
     if (bounded && wave.formatBytes < sizeof(WAVEFORMATEX)) {
-        std::memcpy(&plain, wave.format, kPlainFormatBytes);
+        std::memcpy(&plain, wave.format, PlainFormatBytes);
         plain.cbSize = 0;
         format = &plain;
     }
     DSBUFFERDESC description;
     std::memset(&description, 0, sizeof(description));
     description.dwSize = sizeof(DSBUFFERDESC1);
-    description.dwFlags = kBufferFlags;
+    description.dwFlags = BufferFlags;
     description.dwBufferBytes = wave.sampleBytes;
     description.dwReserved = 0;
     description.lpwfxFormat = format;
@@ -135,9 +135,9 @@ IDirectSoundBuffer* Catch(int32_t number, const void* data, bool bounded, uint32
 }  // namespace
 
 int32_t SoundInit() {
-    SoundLayer.table.capacity = kInitialCapacity;
+    SoundLayer.table.capacity = InitialCapacity;
     SoundLayer.table.entries = static_cast<IDirectSoundBuffer**>(
-        HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, (kInitialCapacity + 1) * sizeof(IDirectSoundBuffer*)));
+        HeapAlloc(MainHeap, HEAP_ZERO_MEMORY, (InitialCapacity + 1) * sizeof(IDirectSoundBuffer*)));
     if (SoundLayer.table.entries == nullptr) {
         SoundLayer.table.capacity = 0;
         return 0;
@@ -190,7 +190,7 @@ LRESULT CALLBACK SoundWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 IDirectSoundBuffer** SoundEntryFor(int32_t number) {
     SoundTable& table = SoundLayer.table;
-    if (!NumberTableMakeRoom(table.entries, table.capacity, number, kGrowth, 1)) return nullptr;
+    if (!NumberTableMakeRoom(table.entries, table.capacity, number, SoundGrowth, 1)) return nullptr;
     return &table.entries[number];
 }
 

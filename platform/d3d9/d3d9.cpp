@@ -279,8 +279,8 @@ void Texture::PrepareFootprints() {
 namespace {
 
 // The documented defaults of every state the device knows.
-void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*sampler)[Device::kSamplerStates]) {
-    std::fill(render, render + Device::kRenderStates, 0u);
+void DefaultStates(DWORD* render, DWORD (*stage)[Device::StageStates], DWORD (*sampler)[Device::SamplerStates]) {
+    std::fill(render, render + Device::RenderStates, 0u);
     render[D3DRS_ZENABLE] = 0;
     render[D3DRS_FILLMODE] = 3;
     render[D3DRS_SHADEMODE] = 2;
@@ -300,8 +300,8 @@ void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*
     render[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
     render[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
     render[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
-    for (int i = 0; i < Device::kStages; ++i) {
-        std::fill(stage[i], stage[i] + Device::kStageStates, 0u);
+    for (int i = 0; i < Device::Stages; ++i) {
+        std::fill(stage[i], stage[i] + Device::StageStates, 0u);
         stage[i][D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         stage[i][D3DTSS_COLORARG1] = D3DTA_TEXTURE;
         stage[i][D3DTSS_COLORARG2] = D3DTA_CURRENT;
@@ -312,7 +312,7 @@ void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*
         stage[i][D3DTSS_COLORARG0] = D3DTA_CURRENT;
         stage[i][D3DTSS_ALPHAARG0] = D3DTA_CURRENT;
         stage[i][D3DTSS_RESULTARG] = D3DTA_CURRENT;
-        std::fill(sampler[i], sampler[i] + Device::kSamplerStates, 0u);
+        std::fill(sampler[i], sampler[i] + Device::SamplerStates, 0u);
         sampler[i][D3DSAMP_ADDRESSU] = D3DTADDRESS_WRAP;
         sampler[i][D3DSAMP_ADDRESSV] = D3DTADDRESS_WRAP;
         sampler[i][D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
@@ -328,7 +328,7 @@ void DefaultStates(DWORD* render, DWORD (*stage)[Device::kStageStates], DWORD (*
 Device::Device(Direct3D* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), window_(window), parameters_(parameters) {
     DefaultStates(renderStates_, stageStates_, samplerStates_);
-    std::fill(textures_, textures_ + kStages, nullptr);
+    std::fill(textures_, textures_ + Stages, nullptr);
     bool lockable = (parameters.Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER) != 0;
     backBuffer_ = new Surface(this, parameters.BackBufferWidth, parameters.BackBufferHeight,
                               parameters.BackBufferFormat, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, lockable, this,
@@ -397,7 +397,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                               IDirect3DTexture9** texture, HANDLE* sharedHandle) {
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (sharedHandle || width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide)
+    if (sharedHandle || width == 0 || height == 0 || width > MaxTextureSide || height > MaxTextureSide)
         return D3DERR_INVALIDCALL;
     if (!FormatSupported(format)) return D3DERR_INVALIDCALL;
     UINT full = 1;
@@ -442,7 +442,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
                                             IDirect3DSurface9** surface, HANDLE* sharedHandle) {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    if (sharedHandle || width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+    if (sharedHandle || width == 0 || height == 0 || width > MaxSurfaceSide || height > MaxSurfaceSide)
         return D3DERR_INVALIDCALL;
     if (!FormatSupported(format) || pool == D3DPOOL_MANAGED) return D3DERR_INVALIDCALL;
     Surface* created = nullptr;
@@ -486,26 +486,26 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state < 0 || state >= kRenderStates) return D3DERR_INVALIDCALL;
+    if (state < 0 || state >= RenderStates) return D3DERR_INVALIDCALL;
     renderStates_[state] = value;
     return D3D_OK;
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (!value || state < 0 || state >= kRenderStates) return D3DERR_INVALIDCALL;
+    if (!value || state < 0 || state >= RenderStates) return D3DERR_INVALIDCALL;
     *value = renderStates_[state];
     return D3D_OK;
 }
 
 HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-    if (!texture || stage >= kStages) return D3DERR_INVALIDCALL;
+    if (!texture || stage >= Stages) return D3DERR_INVALIDCALL;
     *texture = textures_[stage];
     if (*texture) (*texture)->AddRef();
     return D3D_OK;
 }
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    if (stage >= kStages) return D3DERR_INVALIDCALL;
+    if (stage >= Stages) return D3DERR_INVALIDCALL;
     if (texture) texture->AddRef();
     if (textures_[stage]) textures_[stage]->Release();
     textures_[stage] = texture;
@@ -513,25 +513,25 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (!value || stage >= kStages || type < 0 || type >= kStageStates) return D3DERR_INVALIDCALL;
+    if (!value || stage >= Stages || type < 0 || type >= StageStates) return D3DERR_INVALIDCALL;
     *value = stageStates_[stage][type];
     return D3D_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage >= kStages || type < 0 || type >= kStageStates) return D3DERR_INVALIDCALL;
+    if (stage >= Stages || type < 0 || type >= StageStates) return D3DERR_INVALIDCALL;
     stageStates_[stage][type] = value;
     return D3D_OK;
 }
 
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-    if (!value || sampler >= kStages || type < 0 || type >= kSamplerStates) return D3DERR_INVALIDCALL;
+    if (!value || sampler >= Stages || type < 0 || type >= SamplerStates) return D3DERR_INVALIDCALL;
     *value = samplerStates_[sampler][type];
     return D3D_OK;
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (sampler >= kStages || type < 0 || type >= kSamplerStates) return D3DERR_INVALIDCALL;
+    if (sampler >= Stages || type < 0 || type >= SamplerStates) return D3DERR_INVALIDCALL;
     samplerStates_[sampler][type] = value;
     return D3D_OK;
 }
@@ -639,7 +639,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
         return D3DERR_INVALIDCALL;
     }
     if (wanted.SwapEffect == D3DSWAPEFFECT_COPY && wanted.BackBufferCount != 1) return D3DERR_INVALIDCALL;
-    if (wanted.BackBufferWidth > kMaxSurfaceSide || wanted.BackBufferHeight > kMaxSurfaceSide) return D3DERR_NOTAVAILABLE;
+    if (wanted.BackBufferWidth > MaxSurfaceSide || wanted.BackBufferHeight > MaxSurfaceSide) return D3DERR_NOTAVAILABLE;
     wanted.hDeviceWindow = window;
     Device* created = nullptr;
     try {

@@ -56,8 +56,8 @@ struct AlphaFootprints {
 
 // The largest sides the device makes: textures, and plain surfaces and back
 // buffers.
-constexpr UINT kMaxTextureSide = 8192;
-constexpr UINT kMaxSurfaceSide = 16384;
+constexpr UINT MaxTextureSide = 8192;
+constexpr UINT MaxSurfaceSide = 16384;
 
 bool FormatSupported(D3DFORMAT format);
 bool FormatHasAlpha(D3DFORMAT format);
@@ -230,10 +230,10 @@ public:
     void FlushQuads();
     bool InScene() const { return inScene_; }
 
-    static constexpr int kRenderStates = 256;
-    static constexpr int kStages = 8;
-    static constexpr int kStageStates = 33;
-    static constexpr int kSamplerStates = 14;
+    static constexpr int RenderStates = 256;
+    static constexpr int Stages = 8;
+    static constexpr int StageStates = 33;
+    static constexpr int SamplerStates = 14;
 
 private:
     Direct3D* direct3d_;
@@ -241,10 +241,10 @@ private:
     D3DPRESENT_PARAMETERS parameters_;
     Surface* backBuffer_;
     bool inScene_ = false;
-    DWORD renderStates_[kRenderStates];
-    DWORD stageStates_[kStages][kStageStates];
-    DWORD samplerStates_[kStages][kSamplerStates];
-    IDirect3DBaseTexture9* textures_[kStages];
+    DWORD renderStates_[RenderStates];
+    DWORD stageStates_[Stages][StageStates];
+    DWORD samplerStates_[Stages][SamplerStates];
+    IDirect3DBaseTexture9* textures_[Stages];
     QuadQueue* queue_ = nullptr;
     // Set while FlushQuads drains the queue. Draining gives the queue's
     // texture references back, which runs destructors on this thread; should

@@ -24,7 +24,7 @@ std::atomic<int> helperSetting{-1};  // PlatformDrawThreads; negative: by the co
 QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
     : target_(target),
       targetHasAlpha_(targetHasAlpha),
-      bandCount_(std::max(1, static_cast<int>((target.height + kBandRows - 1) / kBandRows))),
+      bandCount_(std::max(1, static_cast<int>((target.height + BandRows - 1) / BandRows))),
       bands_(static_cast<size_t>(bandCount_)) {}
 
 QuadQueue::~QuadQueue() {
@@ -54,7 +54,7 @@ QuadQueue::Chunk* QuadQueue::NewChunk() {
         chunk = new (std::nothrow) Chunk();
         if (!chunk) return nullptr;
         try {
-            chunk->quads.reserve(kChunkQuads);
+            chunk->quads.reserve(ChunkQuads);
             chunk->bands.resize(static_cast<size_t>(bandCount_));
         } catch (...) {
             delete chunk;
@@ -78,7 +78,7 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
         const float top = std::max(quad.yMin - 1.0f, 0.0f);
         const float bottom = std::min(quad.yMax + 1.0f, static_cast<float>(target_.height - 1));
         if (top <= bottom) {
-            const int first = static_cast<int>(top) / kBandRows, last = static_cast<int>(bottom) / kBandRows;
+            const int first = static_cast<int>(top) / BandRows, last = static_cast<int>(bottom) / BandRows;
             for (int band = first; band <= last; ++band) chunk.bands[static_cast<size_t>(band)].push_back(index);
         }
     } catch (...) {
@@ -89,7 +89,7 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
             if (!band.empty() && band.back() == index) band.pop_back();
         return false;
     }
-    if (chunk.quads.size() >= kChunkQuads) Publish();
+    if (chunk.quads.size() >= ChunkQuads) Publish();
     return true;
 }
 
@@ -112,8 +112,8 @@ void QuadQueue::Publish() {
     StartHelpers();
     work_.notify_all();
     // Far ahead of the drawing: draw along until half of that is left.
-    if (published_ - Completed() > kMaxBacklog) {
-        while (published_ - Completed() > kMaxBacklog / 2 && DrawSomeBand()) {}
+    if (published_ - Completed() > MaxBacklog) {
+        while (published_ - Completed() > MaxBacklog / 2 && DrawSomeBand()) {}
     }
     Recycle();
 }
@@ -137,8 +137,8 @@ void QuadQueue::DrawAlone(Chunk* chunk) {
     Recycle();
     PreparedQuad prepared;
     for (int b = 0; b < bandCount_; ++b) {
-        const int rowFrom = b * kBandRows;
-        const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + kBandRows);
+        const int rowFrom = b * BandRows;
+        const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + BandRows);
         for (uint16_t index : chunk->bands[static_cast<size_t>(b)])
             if (PrepareQuad(chunk->quads[index], static_cast<int>(target_.height), targetHasAlpha_, rowFrom, rowTo,
                             &prepared))
@@ -206,8 +206,8 @@ bool QuadQueue::DrawSomeBand() {
     long from = 0, to = 0;
     // A band takes at most this many chunks at a time, so that the list
     // needs no memory of its own.
-    constexpr long kBatch = 64;
-    Chunk* work[kBatch];
+    constexpr long Batch = 64;
+    Chunk* work[Batch];
     {
         std::lock_guard<std::mutex> hold(lock_);
         // The free band furthest behind.
@@ -220,11 +220,11 @@ bool QuadQueue::DrawSomeBand() {
         Band& band = bands_[static_cast<size_t>(chosen)];
         band.busy = true;
         from = band.done;
-        to = std::min(published_, from + kBatch);
+        to = std::min(published_, from + Batch);
         for (long c = from; c < to; ++c) work[c - from] = chunks_[static_cast<size_t>(c - base_)];
     }
-    const int rowFrom = chosen * kBandRows;
-    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + kBandRows);
+    const int rowFrom = chosen * BandRows;
+    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + BandRows);
     PreparedQuad prepared;
     for (long c = 0; c < to - from; ++c) {
         const Chunk* chunk = work[c];

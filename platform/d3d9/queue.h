@@ -29,9 +29,9 @@ public:
     void Finish();
     bool Empty() const;
 
-    static constexpr int kBandRows = 128;
-    static constexpr size_t kChunkQuads = 1024;
-    static constexpr long kMaxBacklog = 32;  // chunks published but not drawn
+    static constexpr int BandRows = 128;
+    static constexpr size_t ChunkQuads = 1024;
+    static constexpr long MaxBacklog = 32;  // chunks published but not drawn
 
 private:
     struct Chunk {

@@ -61,7 +61,7 @@ RASTER_INLINE uint32_t LerpChannel(uint32_t a, uint32_t b, uint32_t w) { return 
 // Bilinear footprints: a coordinate in 16.16 texels less half a texel, then
 // rounded to 1/256 of a texel. Its whole part is the footprint's first texel,
 // bits 8 to 15 the weight of the second.
-constexpr int32_t kFootprintShift = 32768 - 128;
+constexpr int32_t FootprintShift = 32768 - 128;
 
 // Texel addressing along one axis.
 struct Axis {
@@ -94,7 +94,7 @@ struct Sampler {
         uint32_t fx, fy;
     };
     RASTER_INLINE Footprint FootprintAt(int32_t s, int32_t t) const {
-        const int32_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
+        const int32_t s0 = s - FootprintShift, t0 = t - FootprintShift;
         const int x = s0 >> 16, y = t0 >> 16;
         return {level->Row(static_cast<UINT>(v(y))), level->Row(static_cast<UINT>(v(y + 1))), u(x), u(x + 1),
                 static_cast<uint32_t>(s0 >> 8) & 0xff, static_cast<uint32_t>(t0 >> 8) & 0xff};

@@ -12,7 +12,7 @@ namespace {
 
 // Corners farther out than this many pixels are not drawn: their products in
 // 1/256 pixels would not fit 64 bits.
-constexpr double kCoordinateLimit = 4194304.0;
+constexpr double CoordinateLimit = 4194304.0;
 
 // To the nearest integer, halves away from zero; |x| below 2^62.
 int64_t RoundHalfAway(double x) {
@@ -105,7 +105,7 @@ bool DrawsNothing(const RasterStates& st) {
 // The corners in 1/256 pixels; false when one lies too far out to draw.
 bool SnapCorners(const QuadVertex* c, int64_t X[4], int64_t Y[4]) {
     for (int k = 0; k < 4; ++k) {
-        if (!(std::fabs(c[k].x) <= kCoordinateLimit && std::fabs(c[k].y) <= kCoordinateLimit)) return false;
+        if (!(std::fabs(c[k].x) <= CoordinateLimit && std::fabs(c[k].y) <= CoordinateLimit)) return false;
         X[k] = RoundHalfAway(static_cast<double>(c[k].x) * 256.0);
         Y[k] = RoundHalfAway(static_cast<double>(c[k].y) * 256.0);
     }
@@ -228,10 +228,10 @@ bool FootprintsCover(const int64_t X[4], const int64_t Y[4], const PreparedQuad&
         sLow = std::min(sLow, s), sHigh = std::max(sHigh, s);
         tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
     }
-    // A footprint starts at (coordinate - kFootprintShift) / 65536 rounded
+    // A footprint starts at (coordinate - FootprintShift) / 65536 rounded
     // down, which must lie from -1 to size - 1.
     auto within = [](double low, double high, int size) {
-        return low - 1 - kFootprintShift >= -65536.0 && high + 1 - kFootprintShift < 65536.0 * size;
+        return low - 1 - FootprintShift >= -65536.0 && high + 1 - FootprintShift < 65536.0 * size;
     };
     return within(sLow, sHigh, footprints.width) && within(tLow, tHigh, footprints.height);
 }

@@ -125,7 +125,7 @@ inline int BlendChannel(DWORD op, int s, int sf, int d, int df) {
 
 // The bilinear alpha at (s, t) from the footprints.
 RASTER_INLINE int FootprintAlpha(const AlphaFootprints& f, int32_t s, int32_t t) {
-    const int32_t s0 = s - kFootprintShift, t0 = t - kFootprintShift;
+    const int32_t s0 = s - FootprintShift, t0 = t - FootprintShift;
     const uint32_t fx = static_cast<uint32_t>(s0 >> 8) & 0xff, fy = static_cast<uint32_t>(t0 >> 8) & 0xff;
     const uint32_t q = *f.At(s0 >> 16, t0 >> 16);
     const uint32_t top = LerpChannel(q & 0xff, (q >> 16) & 0xff, fx);
@@ -139,8 +139,8 @@ RASTER_INLINE int FootprintAlpha(const AlphaFootprints& f, int32_t s, int32_t t)
 RASTER_INLINE void DarkenFourSse2(uint32_t* out, __m128i s, __m128i t, const AlphaFootprints& f, __m128i alphaScale) {
     const __m128i zero = _mm_setzero_si128(), low8 = _mm_set1_epi32(0xff), full = _mm_set1_epi32(256);
     const __m128i half = _mm_set1_epi32(128), one = _mm_set1_epi32(1);
-    const __m128i s0 = _mm_sub_epi32(s, _mm_set1_epi32(kFootprintShift));
-    const __m128i t0 = _mm_sub_epi32(t, _mm_set1_epi32(kFootprintShift));
+    const __m128i s0 = _mm_sub_epi32(s, _mm_set1_epi32(FootprintShift));
+    const __m128i t0 = _mm_sub_epi32(t, _mm_set1_epi32(FootprintShift));
     const __m128i fx = _mm_and_si128(_mm_srai_epi32(s0, 8), low8);
     const __m128i fy = _mm_and_si128(_mm_srai_epi32(t0, 8), low8);
     // Word offsets (y + 1) * stride + (x + 1), from 16-bit halves.

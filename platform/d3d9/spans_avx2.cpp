@@ -17,8 +17,8 @@ RASTER_INLINE void DarkenEight(uint32_t* out, __m256i s, __m256i t, const AlphaF
                                __m256i active) {
     const __m256i zero = _mm256_setzero_si256(), low8 = _mm256_set1_epi32(0xff), full = _mm256_set1_epi32(256);
     const __m256i half = _mm256_set1_epi32(128), one = _mm256_set1_epi32(1);
-    const __m256i s0 = _mm256_sub_epi32(s, _mm256_set1_epi32(kFootprintShift));
-    const __m256i t0 = _mm256_sub_epi32(t, _mm256_set1_epi32(kFootprintShift));
+    const __m256i s0 = _mm256_sub_epi32(s, _mm256_set1_epi32(FootprintShift));
+    const __m256i t0 = _mm256_sub_epi32(t, _mm256_set1_epi32(FootprintShift));
     const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(s0, 8), low8);
     const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(t0, 8), low8);
     // Word offsets (y + 1) * stride + (x + 1), from 16-bit halves.
@@ -138,8 +138,8 @@ RASTER_INLINE __m256i MultiplyEight(__m256i a, __m256i b) {
 // The bilinear texels of eight pixels from (s, t) on.
 RASTER_INLINE __m256i SampleEight(__m256i s, __m256i t, const Sampler& sampler) {
     const __m256i low8 = _mm256_set1_epi32(0xff), one = _mm256_set1_epi32(1);
-    const __m256i s0 = _mm256_sub_epi32(s, _mm256_set1_epi32(kFootprintShift));
-    const __m256i t0 = _mm256_sub_epi32(t, _mm256_set1_epi32(kFootprintShift));
+    const __m256i s0 = _mm256_sub_epi32(s, _mm256_set1_epi32(FootprintShift));
+    const __m256i t0 = _mm256_sub_epi32(t, _mm256_set1_epi32(FootprintShift));
     const __m256i fx = _mm256_and_si256(_mm256_srai_epi32(s0, 8), low8);
     const __m256i fy = _mm256_and_si256(_mm256_srai_epi32(t0, 8), low8);
     const __m256i x = _mm256_srai_epi32(s0, 16), y = _mm256_srai_epi32(t0, 16);

@@ -16,8 +16,8 @@ RASTER_INLINE void DarkenSixteen(uint32_t* out, __m512i s, __m512i t, const Alph
                                  __mmask16 active) {
     const __m512i zero = _mm512_setzero_si512(), low8 = _mm512_set1_epi32(0xff), full = _mm512_set1_epi32(256);
     const __m512i half = _mm512_set1_epi32(128), one = _mm512_set1_epi32(1);
-    const __m512i s0 = _mm512_sub_epi32(s, _mm512_set1_epi32(kFootprintShift));
-    const __m512i t0 = _mm512_sub_epi32(t, _mm512_set1_epi32(kFootprintShift));
+    const __m512i s0 = _mm512_sub_epi32(s, _mm512_set1_epi32(FootprintShift));
+    const __m512i t0 = _mm512_sub_epi32(t, _mm512_set1_epi32(FootprintShift));
     const __m512i fx = _mm512_and_si512(_mm512_srai_epi32(s0, 8), low8);
     const __m512i fy = _mm512_and_si512(_mm512_srai_epi32(t0, 8), low8);
     // Word offsets (y + 1) * stride + (x + 1), from 16-bit halves.

@@ -17,12 +17,12 @@ namespace {
 // The largest side of an image that is read at all: the largest texture the
 // device makes, which also fits a plain surface. Larger images are refused
 // from their header, before anything is allocated for them.
-constexpr UINT kMaxImageSide = d3d9::kMaxTextureSide;
+constexpr UINT MaxImageSide = d3d9::MaxTextureSide;
 
 // Deflate packs at most 1032 bytes into one; a file shorter than its pixel
 // rows divided by this cannot hold them, however it is compressed. Twice
 // that leaves room for any interlacing.
-constexpr uint64_t kMostPixelBytesPerFileByte = 2 * 1032;
+constexpr uint64_t MostPixelBytesPerFileByte = 2 * 1032;
 
 // What libpng holds now and held at most since the last image was opened.
 std::atomic<size_t> decoderBytes{0};
@@ -31,7 +31,7 @@ std::atomic<size_t> decoderPeak{0};
 // A PNG file in memory, read through libpng and kept to the bytes it was
 // given: no chunk may claim more than what is left of them, the ancillary
 // chunks that an image does not need are skipped without being stored, and
-// libpng refuses sides above kMaxImageSide itself.
+// libpng refuses sides above MaxImageSide itself.
 class PngReader {
 public:
     PngReader(const void* data, UINT size) : data_(static_cast<const png_byte*>(data)), size_(data ? size : 0) {
@@ -51,7 +51,7 @@ public:
         if (!png_ || !info_ || size_ < 8 || !ReadInfo()) return false;
         const uint64_t rowBytes = png_get_rowbytes(png_, info_);
         const uint64_t pixelBytes = static_cast<uint64_t>(height_) * (rowBytes + 1);
-        return pixelBytes / kMostPixelBytesPerFileByte <= size_;
+        return pixelBytes / MostPixelBytesPerFileByte <= size_;
     }
     UINT Width() const { return width_; }
     UINT Height() const { return height_; }
@@ -77,7 +77,7 @@ private:
     bool ReadInfo() {
         if (setjmp(png_jmpbuf(png_))) return false;
         png_set_read_fn(png_, this, ReadData);
-        png_set_user_limits(png_, kMaxImageSide, kMaxImageSide);
+        png_set_user_limits(png_, MaxImageSide, MaxImageSide);
         png_set_chunk_malloc_max(png_, size_);
         png_set_chunk_cache_max(png_, 8);
         // Every chunk but IHDR, PLTE, tRNS, IDAT and IEND is passed over.
@@ -99,23 +99,23 @@ private:
     static void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
     // libpng's memory, counted for the decoder's peak.
     static png_voidp Allocate(png_structp, png_alloc_size_t bytes) {
-        if (bytes > SIZE_MAX - kBlockHeader) return nullptr;
-        auto* block = static_cast<unsigned char*>(std::malloc(bytes + kBlockHeader));
+        if (bytes > SIZE_MAX - BlockHeader) return nullptr;
+        auto* block = static_cast<unsigned char*>(std::malloc(bytes + BlockHeader));
         if (block == nullptr) return nullptr;
         std::memcpy(block, &bytes, sizeof bytes);
         decoderBytes += bytes;
         decoderPeak = std::max(decoderPeak.load(), decoderBytes.load());
-        return block + kBlockHeader;
+        return block + BlockHeader;
     }
     static void Free(png_structp, png_voidp memory) {
         if (memory == nullptr) return;
-        auto* block = static_cast<unsigned char*>(memory) - kBlockHeader;
+        auto* block = static_cast<unsigned char*>(memory) - BlockHeader;
         png_alloc_size_t bytes;
         std::memcpy(&bytes, block, sizeof bytes);
         decoderBytes -= bytes;
         std::free(block);
     }
-    static constexpr size_t kBlockHeader = 16;  // keeps the blocks' alignment
+    static constexpr size_t BlockHeader = 16;  // keeps the blocks' alignment
     static void OnWarning(png_structp, png_const_charp) {}
 
     const png_byte* data_;

@@ -29,7 +29,7 @@ struct SamplerSetting {
 
 // What Begin sets on the device, as the platform's sprite does on a device
 // with anisotropic filtering up to 16.
-const RenderSetting kRenderSettings[] = {
+const RenderSetting RenderSettings[] = {
     {D3DRS_FILLMODE, 3},  // D3DFILL_SOLID
     {D3DRS_SHADEMODE, 2},  // D3DSHADE_GOURAUD
     // The device's alpha comparison capabilities (all eight), as the
@@ -58,7 +58,7 @@ const RenderSetting kRenderSettings[] = {
     {D3DRS_SRGBWRITEENABLE, FALSE},
     {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
 };
-const StageSetting kStageSettings[] = {
+const StageSetting StageSettings[] = {
     {0, D3DTSS_COLOROP, D3DTOP_MODULATE},
     {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
     {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
@@ -70,16 +70,16 @@ const StageSetting kStageSettings[] = {
     {1, D3DTSS_COLOROP, D3DTOP_DISABLE},
     {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
 };
-const SamplerSetting kSamplerSettings[] = {
+const SamplerSetting SamplerSettings[] = {
     {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},      {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP},
     {D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC},   {D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
     {D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},        {D3DSAMP_MIPMAPLODBIAS, 0},
     {D3DSAMP_MAXMIPLEVEL, 0},                   {D3DSAMP_MAXANISOTROPY, 16},
     {D3DSAMP_SRGBTEXTURE, FALSE},
 };
-constexpr size_t kRenderCount = sizeof kRenderSettings / sizeof kRenderSettings[0];
-constexpr size_t kStageCount = sizeof kStageSettings / sizeof kStageSettings[0];
-constexpr size_t kSamplerCount = sizeof kSamplerSettings / sizeof kSamplerSettings[0];
+constexpr size_t RenderCount = sizeof RenderSettings / sizeof RenderSettings[0];
+constexpr size_t StageCount = sizeof StageSettings / sizeof StageSettings[0];
+constexpr size_t SamplerCount = sizeof SamplerSettings / sizeof SamplerSettings[0];
 
 D3DXMATRIX Identity() {
     D3DXMATRIX m;
@@ -131,18 +131,18 @@ public:
         if (begun_) return D3DERR_INVALIDCALL;
         flags_ = flags;
         if (!(flags & D3DXSPRITE_DONOTSAVESTATE)) {
-            for (size_t i = 0; i < kRenderCount; ++i)
-                device_->GetRenderState(kRenderSettings[i].state, &savedRender_[i]);
-            for (size_t i = 0; i < kStageCount; ++i)
-                device_->GetTextureStageState(kStageSettings[i].stage, kStageSettings[i].state, &savedStage_[i]);
-            for (size_t i = 0; i < kSamplerCount; ++i)
-                device_->GetSamplerState(0, kSamplerSettings[i].state, &savedSampler_[i]);
+            for (size_t i = 0; i < RenderCount; ++i)
+                device_->GetRenderState(RenderSettings[i].state, &savedRender_[i]);
+            for (size_t i = 0; i < StageCount; ++i)
+                device_->GetTextureStageState(StageSettings[i].stage, StageSettings[i].state, &savedStage_[i]);
+            for (size_t i = 0; i < SamplerCount; ++i)
+                device_->GetSamplerState(0, SamplerSettings[i].state, &savedSampler_[i]);
             device_->GetTexture(0, &savedTexture_);
         }
         if (!(flags & D3DXSPRITE_DONOTMODIFY_RENDERSTATE)) {
-            for (const RenderSetting& s : kRenderSettings) device_->SetRenderState(s.state, s.value);
-            for (const StageSetting& s : kStageSettings) device_->SetTextureStageState(s.stage, s.state, s.value);
-            for (const SamplerSetting& s : kSamplerSettings) device_->SetSamplerState(0, s.state, s.value);
+            for (const RenderSetting& s : RenderSettings) device_->SetRenderState(s.state, s.value);
+            for (const StageSetting& s : StageSettings) device_->SetTextureStageState(s.stage, s.state, s.value);
+            for (const SamplerSetting& s : SamplerSettings) device_->SetSamplerState(0, s.state, s.value);
         }
         begun_ = true;
         return D3D_OK;
@@ -203,11 +203,11 @@ public:
         if (!begun_) return D3DERR_INVALIDCALL;
         Flush();
         if (!(flags_ & D3DXSPRITE_DONOTSAVESTATE)) {
-            for (size_t i = 0; i < kRenderCount; ++i) device_->SetRenderState(kRenderSettings[i].state, savedRender_[i]);
-            for (size_t i = 0; i < kStageCount; ++i)
-                device_->SetTextureStageState(kStageSettings[i].stage, kStageSettings[i].state, savedStage_[i]);
-            for (size_t i = 0; i < kSamplerCount; ++i)
-                device_->SetSamplerState(0, kSamplerSettings[i].state, savedSampler_[i]);
+            for (size_t i = 0; i < RenderCount; ++i) device_->SetRenderState(RenderSettings[i].state, savedRender_[i]);
+            for (size_t i = 0; i < StageCount; ++i)
+                device_->SetTextureStageState(StageSettings[i].stage, StageSettings[i].state, savedStage_[i]);
+            for (size_t i = 0; i < SamplerCount; ++i)
+                device_->SetSamplerState(0, SamplerSettings[i].state, savedSampler_[i]);
             device_->SetTexture(0, savedTexture_);
             if (savedTexture_) savedTexture_->Release();
             savedTexture_ = nullptr;
@@ -227,9 +227,9 @@ private:
     bool begun_ = false;
     DWORD flags_ = 0;
     std::vector<BatchedQuad> batch_;
-    DWORD savedRender_[kRenderCount] = {};
-    DWORD savedStage_[kStageCount] = {};
-    DWORD savedSampler_[kSamplerCount] = {};
+    DWORD savedRender_[RenderCount] = {};
+    DWORD savedStage_[StageCount] = {};
+    DWORD savedSampler_[SamplerCount] = {};
     IDirect3DBaseTexture9* savedTexture_ = nullptr;
 };
 

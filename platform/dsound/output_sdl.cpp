@@ -11,8 +11,8 @@ namespace dsound {
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr Uint16 kBlockFrames = 1024;
+constexpr int OutputRate = 44100;
+constexpr Uint16 BlockFrames = 1024;
 
 std::mutex openLock;
 std::set<SDL_AudioDeviceID>* openDevices = new std::set<SDL_AudioDeviceID>;
@@ -59,12 +59,12 @@ std::unique_ptr<Output> OpenSystemOutput(std::shared_ptr<Mixer>& mixer) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
     // No changes allowed: SDL converts from 44100 Hz 16-bit stereo to
     // whatever the hardware takes, so the mixer always makes that format.
-    auto made = std::make_shared<Mixer>(kRate, 2);
+    auto made = std::make_shared<Mixer>(OutputRate, 2);
     SDL_AudioSpec want{};
-    want.freq = kRate;
+    want.freq = OutputRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = kBlockFrames;
+    want.samples = BlockFrames;
     want.callback = Feed;
     want.userdata = made.get();
     SDL_AudioSpec have{};

@@ -86,14 +86,14 @@ struct Press {
     POINT at{0, 0};
 };
 Press lastPress;
-constexpr DWORD kDoubleClickTime = 500;
-constexpr int kDoubleClickReach = 2;
+constexpr DWORD DoubleClickTime = 500;
+constexpr int DoubleClickReach = 2;
 
 UINT PressMessage(HWND target, POINT screen, DWORD time) {
     Window* w = Find(target);
-    const bool again = lastPress.window == target && time - lastPress.time <= kDoubleClickTime &&
-                       std::abs(screen.x - lastPress.at.x) <= kDoubleClickReach &&
-                       std::abs(screen.y - lastPress.at.y) <= kDoubleClickReach;
+    const bool again = lastPress.window == target && time - lastPress.time <= DoubleClickTime &&
+                       std::abs(screen.x - lastPress.at.x) <= DoubleClickReach &&
+                       std::abs(screen.y - lastPress.at.y) <= DoubleClickReach;
     if (again && w && (w->windowClass->style & CS_DBLCLKS)) {
         lastPress = Press{};  // a third press starts over
         return WM_LBUTTONDBLCLK;

@@ -19,10 +19,10 @@ namespace {
 bool Minimised(const Window* window) { return window->iconic && window->parent == nullptr; }
 
 // Windows keeps a minimised top-level window out of sight as a small frame.
-constexpr int kMinimisedX = -32000;
-constexpr int kMinimisedY = -32000;
-constexpr int kMinimisedWidth = 160;
-constexpr int kMinimisedHeight = 24;
+constexpr int MinimisedX = -32000;
+constexpr int MinimisedY = -32000;
+constexpr int MinimisedWidth = 160;
+constexpr int MinimisedHeight = 24;
 
 void Minimise(Window* w, int command, bool wasVisible) {
     const HWND handle = w->handle;
@@ -36,7 +36,7 @@ void Minimise(Window* w, int command, bool wasVisible) {
     // The move away sends WM_MOVE to (-32000, -32000) and a minimised WM_SIZE
     // of 0 by 0. The activation stays unless another window can take it.
     w->normalRect = w->rect;
-    SetWindowPos(handle, nullptr, kMinimisedX, kMinimisedY, kMinimisedWidth, kMinimisedHeight,
+    SetWindowPos(handle, nullptr, MinimisedX, MinimisedY, MinimisedWidth, MinimisedHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE | (wasVisible ? 0 : SWP_SHOWWINDOW));
     if (!Find(handle)) return;
     if (command == SW_MINIMIZE && GetActiveWindow() == handle)

@@ -38,7 +38,7 @@ namespace {
 // and the one that is to fail.
 std::atomic<unsigned long> newCounted{0};
 std::atomic<unsigned long> newFailing{0};  // 0: not counting
-constexpr unsigned long kCountOnly = ~0ul;
+constexpr unsigned long CountOnly = ~0ul;
 
 bool NewFails() {
     const unsigned long failing = newFailing.load(std::memory_order_relaxed);
@@ -83,10 +83,10 @@ void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept { s
 
 namespace {
 
-constexpr int kFrames = 100;
-constexpr DWORD kStepMs = 16;
-constexpr DWORD kAudioRate = 22050;
-constexpr unsigned kSecondsPerRun = 30;  // a run that takes longer hangs
+constexpr int RunFrames = 100;
+constexpr DWORD RunStepMs = 16;
+constexpr DWORD RunAudioRate = 22050;
+constexpr unsigned SecondsPerRun = 30;  // a run that takes longer hangs
 
 // How a run ended, as its child reports it through a pipe at exit.
 enum Outcome : char { ErrorBox = 'E', NoFrame = 'S', AllFrames = 'F' };
@@ -95,7 +95,7 @@ int reportFd = -1;
 bool countingNews = false;
 int framesPresented = 0;
 bool errorBoxSeen = false;
-int16_t audio[2 * kAudioRate * kStepMs / 1000];
+int16_t audio[2 * RunAudioRate * RunStepMs / 1000];
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "demo_faults: %s\n", what);
@@ -143,8 +143,8 @@ void OnPresent(HWND, const void* pixels, int width, int height, int pitch) {
     const int frame = framesPresented++;
     if (frame == 0 && !ShowsTheWholeGround(pixels, width, height, pitch))
         Fail("the first frame does not show the whole ground");
-    PlatformSoundRender(audio, kAudioRate * kStepMs / 1000);
-    PlatformClockAdvance(kStepMs);
+    PlatformSoundRender(audio, RunAudioRate * RunStepMs / 1000);
+    PlatformClockAdvance(RunStepMs);
     switch (frame) {
         case 1: Click(GadgetBoom); break;
         case 4: Click(GadgetDeleteAll); break;
@@ -155,8 +155,8 @@ void OnPresent(HWND, const void* pixels, int width, int height, int pitch) {
         case 83: Click(GadgetDeleteAll); break;
         default: break;
     }
-    if (frame == kFrames - 1) PostMessageA(WindowHandle(0), WM_CLOSE, 0, 0);
-    if (frame >= kFrames + 10) Fail("the close request did not end the frame loop");
+    if (frame == RunFrames - 1) PostMessageA(WindowHandle(0), WM_CLOSE, 0, 0);
+    if (frame >= RunFrames + 10) Fail("the close request did not end the frame loop");
 }
 
 void CALLBACK CloseErrorBox(HWND, UINT, UINT_PTR, DWORD) {
@@ -173,14 +173,14 @@ void Report() {
     } report{countingNews ? newCounted.load() : PlatformAllocationCount(),
              errorBoxSeen ? ErrorBox : framesPresented == 0 ? NoFrame : AllFrames};
     newFailing.store(0);
-    if (report.outcome == AllFrames && framesPresented < kFrames) Fail("the frame loop ended before the close request");
+    if (report.outcome == AllFrames && framesPresented < RunFrames) Fail("the frame loop ended before the close request");
     if (write(reportFd, &report, sizeof report) != sizeof report) _exit(4);
 }
 
 // The child: the program as it starts, with point `failing` failing.
 [[noreturn]] void Run(unsigned long failing) {
-    alarm(kSecondsPerRun);
-    PlatformSoundUseMemoryOutput(kAudioRate, 2);
+    alarm(SecondsPerRun);
+    PlatformSoundUseMemoryOutput(RunAudioRate, 2);
     PlatformClockUseVirtual(5000000);
     RandomStart(20261211);
     PlatformOnPresent(OnPresent);
@@ -188,7 +188,7 @@ void Report() {
     std::atexit(Report);
     if (countingNews) {
         newCounted.store(0);
-        newFailing.store(failing != 0 ? failing : kCountOnly);
+        newFailing.store(failing != 0 ? failing : CountOnly);
     } else {
         PlatformAllocationFailAt(failing);
     }

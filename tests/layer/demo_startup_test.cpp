@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr DWORD kWaveDataBytes = 87682;
+constexpr DWORD WaveDataBytes = 87682;
 
 std::string TitleOf(HWND window) {
     char text[128] = {};
@@ -115,7 +115,7 @@ TEST_F(StartUpTest, LeavesTheWindowSurfaceButtonsSoundsAndImagesForTheFrameLoop)
         DSBCAPS caps = {};
         caps.dwSize = sizeof caps;
         ASSERT_EQ(buffer->GetCaps(&caps), DS_OK);
-        EXPECT_EQ(caps.dwBufferBytes, kWaveDataBytes) << number;
+        EXPECT_EQ(caps.dwBufferBytes, WaveDataBytes) << number;
     }
     EXPECT_EQ(SoundEntryFind(64), nullptr);
     ExplosionStep();

@@ -130,23 +130,23 @@ TEST_F(FrameEvents, SixtyFifthExplosionRestartsCopyZero) {
         ASSERT_NE(SoundCatch(copy, ExplosionWav, static_cast<uint32_t>(ExplosionWavSize)), nullptr) << copy;
     SoundCopyIndex = 0;
     for (int explosion = 0; explosion < 64; ++explosion) ExplosionStep();
-    constexpr DWORD kLater = 40000;  // bytes into the sound, well before its end
+    constexpr DWORD LaterBytes = 40000;  // bytes into the sound, well before its end
     for (int32_t copy = 0; copy < SoundCopyCount; ++copy) {
         DWORD status = 0;
         SoundEntryFind(copy)->GetStatus(&status);
         EXPECT_TRUE(status & DSBSTATUS_PLAYING) << "copy " << copy;
-        SoundEntryFind(copy)->SetCurrentPosition(kLater);
+        SoundEntryFind(copy)->SetCurrentPosition(LaterBytes);
     }
     ExplosionStep();
     EXPECT_EQ(SoundCopyIndex, 65);
     DWORD play = 0, write = 0, status = 0;
     SoundEntryFind(0)->GetCurrentPosition(&play, &write);
     SoundEntryFind(0)->GetStatus(&status);
-    EXPECT_LT(play, kLater) << "copy 0 starts again";
+    EXPECT_LT(play, LaterBytes) << "copy 0 starts again";
     EXPECT_TRUE(status & DSBSTATUS_PLAYING);
     for (int32_t copy = 1; copy < SoundCopyCount; ++copy) {
         SoundEntryFind(copy)->GetCurrentPosition(&play, &write);
-        EXPECT_GE(play, kLater) << "copy " << copy << " plays on";
+        EXPECT_GE(play, LaterBytes) << "copy " << copy << " plays on";
     }
     EXPECT_EQ(ParticleCount(), 65u * 56u);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu, kWhite = 0xffffffffu;
+constexpr uint32_t RedTexel = 0xffff0000u, GreenTexel = 0xff00ff00u, BlueTexel = 0xff0000ffu, WhiteTexel = 0xffffffffu;
 
 // A 64 by 64 image in four 32 by 32 quarters: top-left red, top-right green,
 // bottom-right blue, bottom-left white.
@@ -17,7 +17,7 @@ std::vector<uint8_t> QuarterPng() {
     std::vector<uint32_t> pixels(64 * 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            pixels[y * 64 + x] = y < 32 ? (x < 32 ? kRed : kGreen) : (x < 32 ? kWhite : kBlue);
+            pixels[y * 64 + x] = y < 32 ? (x < 32 ? RedTexel : GreenTexel) : (x < 32 ? WhiteTexel : BlueTexel);
     return MakePng(64, 64, pixels, false);
 }
 
@@ -67,17 +67,17 @@ TEST_F(GraphicsDrawTest, GroundTilesCoverTheSurfaceWithClippedEdges) {
     EXPECT_EQ(BlitImageHeight(ground), 256);
     Fill(0x000000);
     int copies = 0;
-    for (int y = 0; y < kHeight; y += BlitImageHeight(ground))
-        for (int x = 0; x < kWidth; x += BlitImageWidth(ground)) {
+    for (int y = 0; y < SurfaceHeight; y += BlitImageHeight(ground))
+        for (int x = 0; x < SurfaceWidth; x += BlitImageWidth(ground)) {
             BlitImageDraw(ground, x, y);
             ++copies;
         }
     EXPECT_EQ(copies, 9);
     std::vector<uint32_t> frame = Frame();
     int wrong = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            wrong += frame[y * kWidth + x] != ((static_cast<uint32_t>(x % 256) << 16) | ((y % 256) << 8) | 0x40);
+    for (int y = 0; y < SurfaceHeight; ++y)
+        for (int x = 0; x < SurfaceWidth; ++x)
+            wrong += frame[y * SurfaceWidth + x] != ((static_cast<uint32_t>(x % 256) << 16) | ((y % 256) << 8) | 0x40);
     EXPECT_EQ(wrong, 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(GraphicsDrawTest, CornerCopyIs88By68AndTouchesNothingElse) {
     ASSERT_NE(ground, nullptr);
     Fill(0x000000);
     BlitImageDraw(ground, 512, 512);
-    Coverage c = Measure(Frame(), kWidth, 0x000000);
+    Coverage c = Measure(Frame(), SurfaceWidth, 0x000000);
     EXPECT_EQ(c.count, 88 * 68);
     EXPECT_EQ(c.left, 512);
     EXPECT_EQ(c.top, 512);
@@ -103,18 +103,18 @@ TEST_F(GraphicsDrawTest, CopiesOutsideTheBackBufferTouchNothing) {
     const int places[][2] = {{600, 0}, {0, 580}, {-10, 0}, {0, -10}, {5000, 5000}, {-300, -300}};
     for (const auto& at : places) BlitImageDraw(ground, at[0], at[1]);
     BlitImageDraw(nullptr, 0, 0);
-    EXPECT_EQ(Measure(Frame(), kWidth, 0x000000).count, 0);
+    EXPECT_EQ(Measure(Frame(), SurfaceWidth, 0x000000).count, 0);
 }
 
 // ------------------------------------------------------------ quad geometry
 
 TEST_F(GraphicsDrawTest, UnzoomedQuadCoversItsSizeFromItsTopLeftCorner) {
-    std::vector<uint8_t> png = SolidPng(64, 64, kWhite, false);
+    std::vector<uint8_t> png = SolidPng(64, 64, WhiteTexel, false);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
     Fill(0x000000);
     DrawOpaque(image, 10.5f, 20.0f);
-    ExpectBox(Measure(Frame(), kWidth, 0x000000), 11, 20, 75, 84);
+    ExpectBox(Measure(Frame(), SurfaceWidth, 0x000000), 11, 20, 75, 84);
 }
 
 TEST_F(GraphicsDrawTest, HalfZoomTurnedAQuarterPutsTheTextureCornersInPlace) {
@@ -125,17 +125,17 @@ TEST_F(GraphicsDrawTest, HalfZoomTurnedAQuarterPutsTheTextureCornersInPlace) {
     QuadImageZoom(image, 0.5f, 0.5f);
     QuadImageRotate(image, 3.14159265f / 2);
     DrawOpaque(image, 100.0f, 50.0f);
-    ExpectBox(Measure(Frame(), kWidth, 0x000000), 100, 50, 132, 82);
+    ExpectBox(Measure(Frame(), SurfaceWidth, 0x000000), 100, 50, 132, 82);
     // The texture's top-left corner at (132, 50), top-right at (132, 82),
     // bottom-right at (100, 82), bottom-left at (100, 50).
-    EXPECT_EQ(Dominant(Pixel(124, 58)), kRed);
-    EXPECT_EQ(Dominant(Pixel(124, 74)), kGreen);
-    EXPECT_EQ(Dominant(Pixel(108, 74)), kBlue);
-    EXPECT_EQ(Dominant(Pixel(108, 58)), kWhite);
+    EXPECT_EQ(Dominant(Pixel(124, 58)), RedTexel);
+    EXPECT_EQ(Dominant(Pixel(124, 74)), GreenTexel);
+    EXPECT_EQ(Dominant(Pixel(108, 74)), BlueTexel);
+    EXPECT_EQ(Dominant(Pixel(108, 58)), WhiteTexel);
 }
 
 TEST_F(GraphicsDrawTest, ZoomOneAndQuarterShareTheTopLeftCorner) {
-    std::vector<uint8_t> png = SolidPng(64, 64, kWhite, false);
+    std::vector<uint8_t> png = SolidPng(64, 64, WhiteTexel, false);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
     const float zooms[] = {1.0f, 0.25f};
@@ -144,7 +144,7 @@ TEST_F(GraphicsDrawTest, ZoomOneAndQuarterShareTheTopLeftCorner) {
         Fill(0x000000);
         QuadImageZoom(image, zooms[i], zooms[i]);
         DrawOpaque(image, 200.0f, 100.0f);
-        boxes[i] = Measure(Frame(), kWidth, 0x000000);
+        boxes[i] = Measure(Frame(), SurfaceWidth, 0x000000);
     }
     ExpectBox(boxes[0], 200, 100, 264, 164);
     ExpectBox(boxes[1], 200, 100, 216, 116);
@@ -162,19 +162,19 @@ TEST_F(GraphicsDrawTest, NegativeZoomMirrorsToTheLeftOfX) {
     Fill(0x000000);
     QuadImageZoom(image, -1.0f, 1.0f);
     DrawOpaque(image, 300.0f, 100.0f);
-    ExpectBox(Measure(Frame(), kWidth, 0x000000), 236, 100, 300, 164);
-    EXPECT_EQ(Dominant(Pixel(290, 110)), kRed) << "the texture's left edge stays at x";
-    EXPECT_EQ(Dominant(Pixel(246, 110)), kGreen);
+    ExpectBox(Measure(Frame(), SurfaceWidth, 0x000000), 236, 100, 300, 164);
+    EXPECT_EQ(Dominant(Pixel(290, 110)), RedTexel) << "the texture's left edge stays at x";
+    EXPECT_EQ(Dominant(Pixel(246, 110)), GreenTexel);
 }
 
 TEST_F(GraphicsDrawTest, ZoomZeroDrawsNothing) {
-    std::vector<uint8_t> png = SolidPng(64, 64, kWhite, false);
+    std::vector<uint8_t> png = SolidPng(64, 64, WhiteTexel, false);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
     Fill(0x000000);
     QuadImageZoom(image, 0.0f, 1.0f);
     DrawOpaque(image, 50.0f, 50.0f);
-    EXPECT_EQ(Measure(Frame(), kWidth, 0x000000).count, 0);
+    EXPECT_EQ(Measure(Frame(), SurfaceWidth, 0x000000).count, 0);
 }
 
 // -------------------------------------------------------------- blend pairs
@@ -243,7 +243,7 @@ TEST_F(GraphicsDrawTest, RgbAndRgbaImagesLoadTheirPixels) {
         std::vector<uint32_t> frame = Frame();
         int wrong = 0;
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) wrong += frame[(20 + y) * kWidth + 10 + x] != (pixels[y * 64 + x] & 0xffffffu);
+            for (int x = 0; x < 64; ++x) wrong += frame[(20 + y) * SurfaceWidth + 10 + x] != (pixels[y * 64 + x] & 0xffffffu);
         EXPECT_EQ(wrong, 0) << (alpha ? "RGBA" : "RGB");
         QuadImage* quad = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
         ASSERT_NE(quad, nullptr);
@@ -265,7 +265,7 @@ TEST_F(GraphicsDrawTest, ColourKeyTurnsOpaqueBlackTransparent) {
     // Left half opaque black, right half opaque white.
     std::vector<uint32_t> pixels(64 * 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) pixels[y * 64 + x] = x < 32 ? 0xff000000u : kWhite;
+        for (int x = 0; x < 64; ++x) pixels[y * 64 + x] = x < 32 ? 0xff000000u : WhiteTexel;
     std::vector<uint8_t> png = MakePng(64, 64, pixels, false);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
@@ -284,7 +284,7 @@ TEST_F(GraphicsDrawTest, ColourKeyTurnsOpaqueBlackTransparent) {
 }
 
 TEST_F(GraphicsDrawTest, OddSizedImageHasAHalfPixelOriginAndAPowerOfTwoTexture) {
-    std::vector<uint8_t> png = SolidPng(33, 20, kWhite, false);
+    std::vector<uint8_t> png = SolidPng(33, 20, WhiteTexel, false);
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(QuadImageWidth(image), 33);
@@ -308,7 +308,7 @@ TEST_F(GraphicsDrawTest, DataThatIsNotAnImageGivesZero) {
 }
 
 TEST_F(GraphicsDrawTest, TwoCatchesOfOneFileAreIndependent) {
-    std::vector<uint8_t> png = SolidPng(64, 64, kWhite, false);
+    std::vector<uint8_t> png = SolidPng(64, 64, WhiteTexel, false);
     QuadImage* a = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     QuadImage* b = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(a, nullptr);
@@ -325,7 +325,7 @@ protected:
     void SetUp() override {
         GraphicsDrawTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        png_ = SolidPng(64, 64, kWhite, false);
+        png_ = SolidPng(64, 64, WhiteTexel, false);
         image_ = QuadImageCatch(png_.data(), static_cast<int32_t>(png_.size()));
         ASSERT_NE(image_, nullptr);
         body_.image = image_;
@@ -477,7 +477,7 @@ TEST_F(ParticleDrawTest, ManyOverlappingParticlesInOnePassMatchOnePassEach) {
     size_t differing = 0;
     for (size_t i = 0; i < together.size(); ++i) differing += together[i] != apart[i];
     EXPECT_EQ(differing, 0u);
-    EXPECT_GT(Measure(together, kWidth, 0x406080).count, 100000);
+    EXPECT_GT(Measure(together, SurfaceWidth, 0x406080).count, 100000);
 }
 
 // Smoke over a texture whose outer four texels are transparent reads the
@@ -525,7 +525,7 @@ TEST_F(ParticleDrawTest, SmokeIsTheSameWithWrappedAndClampedAddressing) {
     size_t differing = 0;
     for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
     EXPECT_EQ(differing, 0u);
-    EXPECT_GT(Measure(frames[0], kWidth, 0x8060a0).count, 50000);
+    EXPECT_GT(Measure(frames[0], SurfaceWidth, 0x8060a0).count, 50000);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::vector<uint8_t> TestPicture() {
 struct Blend {
     int32_t source, dest;
 };
-const Blend kLooks[] = {{D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+const Blend Looks[] = {{D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
                         {D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
                         {D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA}};
 
@@ -87,7 +87,7 @@ TEST_P(RasterPathTest, FastLoopsDrawWhatTheGeneralPathDraws) {
     ASSERT_NE(image, nullptr);
     PlatformRasterPath(true, 0);
     const std::vector<uint32_t> general = Draw(image);
-    EXPECT_GT(Measure(general, kWidth, 0x6a5a40).count, 20000) << "the scene draws too little to tell";
+    EXPECT_GT(Measure(general, SurfaceWidth, 0x6a5a40).count, 20000) << "the scene draws too little to tell";
     const char* levels[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
     for (int level = 0; level <= 3; ++level) {
         PlatformRasterPath(false, level);
@@ -101,29 +101,29 @@ TEST_P(RasterPathTest, FastLoopsDrawWhatTheGeneralPathDraws) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RasterPathTest,
     ::testing::Values(
-        PathCase{"looks_over_the_edges", {kLooks[0], kLooks[1], kLooks[2]}, {16, 32, 64}, 60,
+        PathCase{"looks_over_the_edges", {Looks[0], Looks[1], Looks[2]}, {16, 32, 64}, 60,
                  [](IDirect3DDevice9*) {}},
-        PathCase{"mirrored_and_very_large", {kLooks[0], kLooks[1], kLooks[2]}, {-64, -16, 16, 64, 900, 3000}, 300,
+        PathCase{"mirrored_and_very_large", {Looks[0], Looks[1], Looks[2]}, {-64, -16, 16, 64, 900, 3000}, 300,
                  [](IDirect3DDevice9*) {}},
         PathCase{"other_blends",
                  {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
                   {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_INVSRCCOLOR, D3DBLEND_SRCALPHA}},
                  {16, 32, 64}, 20, [](IDirect3DDevice9*) {}},
-        PathCase{"blending_off_and_subtract", {kLooks[0], kLooks[1], kLooks[2]}, {16, 64}, 20,
+        PathCase{"blending_off_and_subtract", {Looks[0], Looks[1], Looks[2]}, {16, 64}, 20,
                  [](IDirect3DDevice9* device) { device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT); }},
-        PathCase{"alpha_test", {kLooks[0], kLooks[1], kLooks[2]}, {16, 32, 64}, 20,
+        PathCase{"alpha_test", {Looks[0], Looks[1], Looks[2]}, {16, 32, 64}, 20,
                  [](IDirect3DDevice9* device) {
                      device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
                      device->SetRenderState(D3DRS_ALPHAREF, 100);
                  }},
-        PathCase{"point_filter_and_wrap", {kLooks[0], kLooks[1], kLooks[2]}, {16, 32, 64, 200}, 20,
+        PathCase{"point_filter_and_wrap", {Looks[0], Looks[1], Looks[2]}, {16, 32, 64, 200}, 20,
                  [](IDirect3DDevice9* device) {
                      device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
                      device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
                      device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
                      device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
                  }},
-        PathCase{"wrap_one_axis", {kLooks[0], kLooks[1], kLooks[2]}, {16, 64}, 20,
+        PathCase{"wrap_one_axis", {Looks[0], Looks[1], Looks[2]}, {16, 64}, 20,
                  [](IDirect3DDevice9* device) { device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP); }}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
@@ -161,7 +161,7 @@ protected:
         for (int i = 0; i < 45000; ++i) {
             ParticleBody body = {};
             body.image = image_;
-            const Blend& blend = kLooks[next(3)];
+            const Blend& blend = Looks[next(3)];
             body.blendSource = blend.source;
             body.blendDest = blend.dest;
             body.width = body.height = sizes[next(4)];
@@ -187,7 +187,7 @@ protected:
 TEST_F(QueueTest, AnyNumberOfHelpersDrawsTheSamePicture) {
     Reopen(0);
     const std::vector<uint32_t> alone = DrawMany();
-    EXPECT_GT(Measure(alone, kWidth, 0x6a5a40).count, kWidth * kHeight / 2) << "the scene draws too little to tell";
+    EXPECT_GT(Measure(alone, SurfaceWidth, 0x6a5a40).count, SurfaceWidth * SurfaceHeight / 2) << "the scene draws too little to tell";
     for (int helpers : {1, 2, 5}) {
         Reopen(helpers);
         EXPECT_EQ(Differing(DrawMany(), alone), 0u) << helpers << " helpers";

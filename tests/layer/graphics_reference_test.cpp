@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 580;
+constexpr int SurfaceWidth = 600;
+constexpr int SurfaceHeight = 580;
 
 template <typename Function>
 Function Entry(D3DXEntry entry) {
@@ -103,9 +103,9 @@ class ReferencePictureTest : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
         GraphicsReset();
-        window_ = CreateHostWindow(kWidth, kHeight);
+        window_ = CreateHostWindow(SurfaceWidth, SurfaceHeight);
         ready_ = window_ && GraphicsInit() && GraphicsState.displayMode.Width != 0 &&
-                 ScreenOpen(kWidth, kHeight, 0, window_, DemoScreenFlags) == 1 && images_.Make();
+                 ScreenOpen(SurfaceWidth, SurfaceHeight, 0, window_, DemoScreenFlags) == 1 && images_.Make();
     }
     static void TearDownTestSuite() {
         GraphicsReset();

@@ -67,37 +67,37 @@ TEST_P(ScreenParameterTable, Fields) {
     EXPECT_EQ(p.PresentationInterval, c.interval);
 }
 
-constexpr DWORD kLockable = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-constexpr UINT kOne = D3DPRESENT_INTERVAL_ONE;
-constexpr UINT kNow = D3DPRESENT_INTERVAL_IMMEDIATE;
+constexpr DWORD Lockable = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+constexpr UINT IntervalOne = D3DPRESENT_INTERVAL_ONE;
+constexpr UINT IntervalImmediate = D3DPRESENT_INTERVAL_IMMEDIATE;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenParameterTable,
     ::testing::Values(
         ParameterCase{"height0", 600, 0, 0, DemoScreenFlags, 600, 768, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, TRUE, kLockable, kNow},
+                      D3DSWAPEFFECT_DISCARD, TRUE, Lockable, IntervalImmediate},
         ParameterCase{"width0", 0, 580, 0, DemoScreenFlags, 1024, 580, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, TRUE, kLockable, kNow},
+                      D3DSWAPEFFECT_DISCARD, TRUE, Lockable, IntervalImmediate},
         ParameterCase{"depth64", 10, 10, 64, 0, 10, 10, D3DFMT_UNKNOWN, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, FALSE, kLockable, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, Lockable, IntervalOne},
         ParameterCase{"depth64alpha", 10, 10, 64, 0x2, 10, 10, D3DFMT_A16B16G16R16, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, FALSE, kLockable, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, Lockable, IntervalOne},
         ParameterCase{"mask18", 10, 10, 32, 0x18, 10, 10, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONMASKABLE,
-                      D3DSWAPEFFECT_DISCARD, FALSE, 0, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, 0, IntervalOne},
         ParameterCase{"mask0", 10, 10, 32, 0, 10, 10, D3DFMT_X8R8G8B8, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, FALSE, kLockable, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, Lockable, IntervalOne},
         ParameterCase{"mask60", 10, 10, 16, 0x60, 10, 10, D3DFMT_R5G6B5, 1, D3DMULTISAMPLE_3_SAMPLES,
-                      D3DSWAPEFFECT_DISCARD, FALSE, 0, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, 0, IntervalOne},
         ParameterCase{"mask40", 10, 10, 16, 0x42, 10, 10, D3DFMT_A4R4G4B4, 1, D3DMULTISAMPLE_4_SAMPLES,
-                      D3DSWAPEFFECT_DISCARD, FALSE, 0, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, 0, IntervalOne},
         ParameterCase{"twoCopy", 10, 10, 8, 0x5, 10, 10, D3DFMT_R3G3B2, 2, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_COPY, FALSE, kLockable, kOne},
+                      D3DSWAPEFFECT_COPY, FALSE, Lockable, IntervalOne},
         ParameterCase{"depth24", 10, 10, 24, 0x12, 10, 10, D3DFMT_R8G8B8, 1, D3DMULTISAMPLE_2_SAMPLES,
-                      D3DSWAPEFFECT_DISCARD, FALSE, 0, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, 0, IntervalOne},
         ParameterCase{"depth32alpha", 10, 10, 32, 0x2, 10, 10, D3DFMT_A8R8G8B8, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, FALSE, kLockable, kOne},
+                      D3DSWAPEFFECT_DISCARD, FALSE, Lockable, IntervalOne},
         ParameterCase{"depth7", 10, 10, 7, 0x2, 10, 10, D3DFMT_UNKNOWN, 1, D3DMULTISAMPLE_NONE,
-                      D3DSWAPEFFECT_DISCARD, FALSE, kLockable, kOne}),
+                      D3DSWAPEFFECT_DISCARD, FALSE, Lockable, IntervalOne}),
     [](const ::testing::TestParamInfo<ParameterCase>& info) { return std::string(info.param.name); });
 
 class ScreenOpenTest : public ::testing::Test {
@@ -169,7 +169,7 @@ struct SpriteState {
     DWORD state;
     DWORD value;
 };
-const SpriteState kSpriteStates[] = {
+const SpriteState SpriteStates[] = {
     {RenderState, 0, D3DRS_FILLMODE, 3},  // D3DFILL_SOLID
     {RenderState, 0, D3DRS_SHADEMODE, 2},  // D3DSHADE_GOURAUD
     {RenderState, 0, D3DRS_ALPHATESTENABLE, 0xff},  // the device's alpha comparison capabilities
@@ -248,7 +248,7 @@ void Set(IDirect3DDevice9* device, const DeviceState& s, DWORD value) {
 }
 
 const SpriteState* SpriteSetting(const DeviceState& s) {
-    for (const SpriteState& setting : kSpriteStates)
+    for (const SpriteState& setting : SpriteStates)
         if (setting.kind == s.kind && setting.stage == s.stage && setting.state == s.state) return &setting;
     return nullptr;
 }
@@ -271,7 +271,7 @@ TEST_F(ScreenOpenTest, SpriteBeginSetsItsStatesAndEndGivesThemBack) {
         Set(device, s, 0x5a00 + s.state);
         if (Get(device, s) == 0x5a00 + s.state) states.push_back(s);
     }
-    for (const SpriteState& setting : kSpriteStates) {
+    for (const SpriteState& setting : SpriteStates) {
         const DeviceState s = {setting.kind, setting.stage, setting.state};
         EXPECT_EQ(Get(device, s), 0x5a00 + s.state) << Describe(s) << " does not keep its value";
     }

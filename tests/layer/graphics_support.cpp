@@ -12,11 +12,11 @@ void GraphicsReset() {
 
 void GraphicsSurfaceTest::SetUp() {
     GraphicsReset();
-    window_ = CreateHostWindow(kWidth, kHeight);
+    window_ = CreateHostWindow(SurfaceWidth, SurfaceHeight);
     ASSERT_NE(window_, nullptr);
     ASSERT_NE(GraphicsInit(), 0);
     if (GraphicsState.displayMode.Width == 0) GTEST_SKIP() << "no display adapter";
-    ASSERT_EQ(ScreenOpen(kWidth, kHeight, 0, window_, DemoScreenFlags), 1);
+    ASSERT_EQ(ScreenOpen(SurfaceWidth, SurfaceHeight, 0, window_, DemoScreenFlags), 1);
 }
 
 void GraphicsSurfaceTest::TearDown() {
@@ -26,22 +26,22 @@ void GraphicsSurfaceTest::TearDown() {
 }
 
 std::vector<uint32_t> GraphicsSurfaceTest::Frame() {
-    std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0);
+    std::vector<uint32_t> frame(static_cast<size_t>(SurfaceWidth) * SurfaceHeight, 0);
     D3DLOCKED_RECT locked;
     if (FAILED(GraphicsState.backBuffer->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
         ADD_FAILURE() << "back buffer cannot be locked";
         return frame;
     }
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < SurfaceHeight; ++y) {
         const uint32_t* row =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch);
-        for (int x = 0; x < kWidth; ++x) frame[static_cast<size_t>(y) * kWidth + x] = row[x] & 0xffffffu;
+        for (int x = 0; x < SurfaceWidth; ++x) frame[static_cast<size_t>(y) * SurfaceWidth + x] = row[x] & 0xffffffu;
     }
     GraphicsState.backBuffer->UnlockRect();
     return frame;
 }
 
-uint32_t GraphicsSurfaceTest::Pixel(int x, int y) { return Frame()[static_cast<size_t>(y) * kWidth + x]; }
+uint32_t GraphicsSurfaceTest::Pixel(int x, int y) { return Frame()[static_cast<size_t>(y) * SurfaceWidth + x]; }
 
 void GraphicsSurfaceTest::Fill(uint32_t rgb) {
     GraphicsState.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000u | rgb, 1.0f, 0);

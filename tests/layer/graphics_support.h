@@ -19,8 +19,8 @@ void GraphicsReset();
 
 class GraphicsSurfaceTest : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 600;
-    static constexpr int kHeight = 580;
+    static constexpr int SurfaceWidth = 600;
+    static constexpr int SurfaceHeight = 580;
 
     void SetUp() override;
     void TearDown() override;

@@ -86,9 +86,9 @@ inline std::vector<uint8_t> Samples16(const std::vector<int16_t>& values) {
 
 // The demo's kind of sound: 16-bit mono PCM at 22050 Hz, 87682 sample bytes,
 // followed by a "LIST" chunk.
-constexpr uint32_t kDemoSampleBytes = 87682;
+constexpr uint32_t DemoSampleBytes = 87682;
 
-inline std::vector<uint8_t> DemoSamples() { return Samples(kDemoSampleBytes, 7); }
+inline std::vector<uint8_t> DemoSamples() { return Samples(DemoSampleBytes, 7); }
 
 inline std::vector<uint8_t> DemoWave() {
     return Wave(FormatBytes(Format{}), {{"data", DemoSamples()}, {"LIST", Samples(26, 3)}});

@@ -185,7 +185,7 @@ TEST_F(SoundLayerTest, CatchingTheDemoSoundUnderSixtyFourNumbers) {
     DSBCAPS caps{};
     caps.dwSize = sizeof(caps);
     ASSERT_EQ(buffer->GetCaps(&caps), DS_OK);
-    EXPECT_EQ(caps.dwBufferBytes, kDemoSampleBytes);
+    EXPECT_EQ(caps.dwBufferBytes, DemoSampleBytes);
     WAVEFORMATEX format{};
     ASSERT_EQ(buffer->GetFormat(&format, sizeof(format), nullptr), DS_OK);
     EXPECT_EQ(format.wFormatTag, WAVE_FORMAT_PCM);
@@ -198,8 +198,8 @@ TEST_F(SoundLayerTest, CatchingTheDemoSoundUnderSixtyFourNumbers) {
     LPVOID region2 = nullptr;
     DWORD bytes1 = 0;
     DWORD bytes2 = 0;
-    ASSERT_EQ(buffer->Lock(0, kDemoSampleBytes, &region1, &bytes1, &region2, &bytes2, 0), DS_OK);
-    ASSERT_EQ(bytes1, kDemoSampleBytes);
+    ASSERT_EQ(buffer->Lock(0, DemoSampleBytes, &region1, &bytes1, &region2, &bytes2, 0), DS_OK);
+    ASSERT_EQ(bytes1, DemoSampleBytes);
     EXPECT_EQ(bytes2, 0u);
     const std::vector<uint8_t> samples = DemoSamples();
     EXPECT_EQ(std::memcmp(region1, samples.data(), samples.size()), 0);

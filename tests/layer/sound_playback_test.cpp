@@ -171,7 +171,7 @@ TEST_F(SoundPlaybackTest, FailedCatchKeepsTheOldSound) {
 
 TEST_F(SoundPlaybackTest, TheSamplesComeOutUnchanged) {
     ASSERT_NE(SoundInit(), 0);
-    const std::vector<int16_t> values = Values(kDemoSampleBytes / 2, 5, 32767);
+    const std::vector<int16_t> values = Values(DemoSampleBytes / 2, 5, 32767);
     // The two-argument form reads the same sound from the same image.
     const std::vector<uint8_t> image = Sound16(values);
     ASSERT_NE(SoundCatch(0, image.data()), nullptr);
@@ -246,17 +246,17 @@ TEST_F(SoundPlaybackTest, OverlappingSoundsAddAndClip) {
 // exact sum of the copies sounding at that moment: no copy drops out.
 TEST_F(SoundPlaybackTest, SixtyFourOverlappingCopiesMixCompletely) {
     ASSERT_NE(SoundInit(), 0);
-    const std::vector<int16_t> values = Values(kDemoSampleBytes / 2, 11, 400);
+    const std::vector<int16_t> values = Values(DemoSampleBytes / 2, 11, 400);
     const std::vector<uint8_t> image = Sound16(values);
-    ASSERT_EQ(image.size(), 44u + kDemoSampleBytes);
+    ASSERT_EQ(image.size(), 44u + DemoSampleBytes);
     for (int32_t n = 0; n < 64; ++n) ASSERT_NE(Catch(n, image), nullptr);
     EXPECT_EQ(SoundLayer.table.capacity, 70);
-    constexpr size_t kGap = 512;  // frames between starts: all 64 overlap
-    const size_t total = 63 * kGap + values.size() + 1000;
+    constexpr size_t Gap = 512;  // frames between starts: all 64 overlap
+    const size_t total = 63 * Gap + values.size() + 1000;
     std::vector<int16_t> out;
     for (int32_t n = 0; n < 64; ++n) {
         ASSERT_EQ(SoundPlay(n, 0), DS_OK);
-        const std::vector<int16_t> block = Render(static_cast<DWORD>(kGap));
+        const std::vector<int16_t> block = Render(static_cast<DWORD>(Gap));
         out.insert(out.end(), block.begin(), block.end());
     }
     const std::vector<int16_t> rest = Render(static_cast<DWORD>(total - out.size()));
@@ -264,7 +264,7 @@ TEST_F(SoundPlaybackTest, SixtyFourOverlappingCopiesMixCompletely) {
     for (size_t t = 0; t < out.size(); ++t) {
         int32_t sum = 0;
         for (size_t n = 0; n < 64; ++n) {
-            const size_t start = n * kGap;
+            const size_t start = n * Gap;
             if (t >= start && t - start < values.size()) sum += values[t - start];
         }
         ASSERT_EQ(out[t], sum) << "frame " << t;

@@ -29,7 +29,7 @@ struct Layout {
 
 std::vector<Layout> Layouts() {
     std::vector<Layout> layouts;
-    layouts.push_back({"demo sound", DemoWave(), 16, 44, kDemoSampleBytes});
+    layouts.push_back({"demo sound", DemoWave(), 16, 44, DemoSampleBytes});
     layouts.push_back({"data only", Wave(FormatBytes(Format{}), {{"data", Samples(100)}}), 16, 44, 100});
     // The chunk right after "fmt " supplies the samples, whatever its id.
     layouts.push_back({"chunk between fmt and data",
