@@ -18,14 +18,6 @@
 
 namespace {
 
-constexpr int SurfaceWidth = 600;
-constexpr int SurfaceHeight = 580;
-
-template <typename Function>
-Function Entry(D3DXEntry entry) {
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GraphicsState.d3dxEntries[entry]));
-}
-
 const ReferencePicture* FindReference(const std::string& name) {
     for (int i = 0; i < ReferencePictureCount; ++i)
         if (name == ReferencePictures[i].name) return &ReferencePictures[i];
@@ -34,8 +26,8 @@ const ReferencePicture* FindReference(const std::string& name) {
 
 // A reference picture's pixels, RGB, decoded by D3DX; empty when it cannot be.
 std::vector<uint32_t> Decode(const ReferencePicture& picture, int width, int height) {
-    auto info = Entry<decltype(&D3DXGetImageInfoFromFileInMemory)>(D3DXEntryGetImageInfoFromFileInMemory);
-    auto load = Entry<decltype(&D3DXLoadSurfaceFromFileInMemory)>(D3DXEntryLoadSurfaceFromFileInMemory);
+    auto info = D3dxEntry<decltype(&D3DXGetImageInfoFromFileInMemory)>(D3DXEntryGetImageInfoFromFileInMemory);
+    auto load = D3dxEntry<decltype(&D3DXLoadSurfaceFromFileInMemory)>(D3DXEntryLoadSurfaceFromFileInMemory);
     D3DXIMAGE_INFO image;
     if (FAILED(info(picture.data, static_cast<UINT>(*picture.size), &image)) ||
         image.Width != static_cast<UINT>(width) || image.Height != static_cast<UINT>(height)) {
@@ -103,9 +95,9 @@ class ReferencePictureTest : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
         GraphicsReset();
-        window_ = CreateHostWindow(SurfaceWidth, SurfaceHeight);
+        window_ = CreateHostWindow(SceneWidth, SceneHeight);
         ready_ = window_ && GraphicsInit() && GraphicsState.displayMode.Width != 0 &&
-                 ScreenOpen(SurfaceWidth, SurfaceHeight, 0, window_, DemoScreenFlags) == 1 && images_.Make();
+                 ScreenOpen(SceneWidth, SceneHeight, 0, window_, DemoScreenFlags) == 1 && images_.Make();
     }
     static void TearDownTestSuite() {
         GraphicsReset();

@@ -18,9 +18,9 @@ int main(int argc, char** argv) {
     }
     const std::string directory = argv[1];
     const std::vector<std::string> wanted(argv + 2, argv + argc);
-    HWND window = CreateHostWindow(600, 580);
+    HWND window = CreateHostWindow(SceneWidth, SceneHeight);
     SceneImages images;
-    if (!window || !GraphicsInit() || !ScreenOpen(600, 580, 0, window, DemoScreenFlags) || !images.Make()) {
+    if (!window || !GraphicsInit() || !ScreenOpen(SceneWidth, SceneHeight, 0, window, DemoScreenFlags) || !images.Make()) {
         std::fprintf(stderr, "reference_pictures: no graphics device, or the images cannot be made\n");
         GraphicsShutdown();
         return 1;
