@@ -174,5 +174,7 @@ int WINAPI MessageBoxA(HWND ownerHandle, LPCSTR text, LPCSTR caption, UINT type)
     if (IsWindow(box)) DestroyWindow(box);
     if (ownerWasEnabled && IsWindow(owner)) SetActiveWindow(owner);
     if (quit) PostQuitMessage(quitCode);
-    return state.result ? state.result : IDOK;
+    // A box that ended without an answer (WM_QUIT, or destroyed with its
+    // owner) returns 0, as Windows' does.
+    return state.result;
 }

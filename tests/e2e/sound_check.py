@@ -204,7 +204,7 @@ def main():
             kept = [not stream.window_dropped(onset, k) for k in range(len(recorded))]
             n = len(reference)
             best = max(correlation(recorded[s:s + n], reference, kept[s:s + n]) for s in range(0, 3))
-            peak = max(v for v, keep in zip(recorded[:n], kept) if keep)
+            peak = max((v for v, keep in zip(recorded[:n], kept) if keep), default=0.0)
             tail = [v for v, keep in zip(recorded[n + 5:], kept[n + 5:]) if keep]
             print("boom: envelope correlation with the embedded sound %.3f; peak RMS %.3f; after its end %.4f"
                   % (best, peak, max(tail) if tail else 0.0))

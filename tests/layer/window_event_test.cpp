@@ -245,8 +245,8 @@ TEST_F(EventTest, MessageBoxShowDisablesAndReenablesTheThreadsWindows) {
     EXPECT_EQ(FindWindowA("#32770", "Box caption"), nullptr);
 }
 
-// The owner destroyed while its box runs: the box ends as usual and nothing
-// is left disabled or touched afterwards.
+// The owner destroyed while its box runs: the box goes with it, without an
+// answer, and nothing is left disabled or touched afterwards.
 HWND ownerToDestroy;
 
 void CALLBACK DestroyOwnerThenCloseBox(HWND, UINT, UINT_PTR id, DWORD) {
@@ -262,7 +262,7 @@ TEST_F(EventTest, MessageBoxOutlivesItsOwner) {
     ownerToDestroy = window;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, DestroyOwnerThenCloseBox);
     ASSERT_NE(timer, 0u);
-    EXPECT_EQ(MessageBoxShow("Owner gone", "Box text", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxShow("Owner gone", "Box text", MB_OK), 0);
     KillTimer(nullptr, timer);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(FindWindowA("#32770", "Owner gone"), nullptr);
