@@ -197,10 +197,10 @@ int32_t ScreenOpen(int32_t width, int32_t height, int32_t depth, const void* hos
         }
     } else {
         // The window is as wide as the back buffer (the display's width for
-        // a width of 0) but as high as the height given, as the layer is
-        // specified: with a height of 0 the back buffer takes the display's
-        // height while the window stays 0 pixels high. The program opens its
-        // surface windowed and never comes here.
+        // a width of 0) but as high as the height given: with a height of 0
+        // the back buffer takes the display's height while the window stays
+        // 0 pixels high. That is the layer's behaviour, kept as it is; the
+        // program opens its surface windowed and never comes here.
         intptr_t id = ScreenWindowOpen(static_cast<int32_t>(GraphicsState.presentParameters.BackBufferWidth), height,
                                        static_cast<const char*>(hostOrTitle));
         if (id == 0) {
