@@ -1,9 +1,10 @@
-// Asset generator: writes the demo's pictures, explosion sound and icon into
-// a folder. Deterministic: a fixed-seed generator, no time stamps, so every
+// Asset generator: writes the demo's pictures, explosion sound and icon, and
+// the desktop icons of the native program (icons/), into a folder. Deterministic: a fixed-seed generator, no time stamps, so every
 // run produces the same bytes.
 //
 // Usage: assetgen OUTPUT_FOLDER
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,12 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!file) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+// An existing folder will do.
+bool MakeFolder(const std::string& path) {
+    struct stat status;
+    return mkdir(path.c_str(), 0755) == 0 || (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
 }
 
 // Dark olive-green ground, periodic in both directions so that it tiles:
@@ -323,28 +330,60 @@ std::vector<uint8_t> Explosion() {
     return out;
 }
 
-// Program icon: 32 by 32 pixels in 16 colours, one 4-bit BMP image with its
-// transparency mask. A burst of flame on a transparent background.
-std::vector<uint8_t> Icon() {
-    const uint8_t palette[16][3] = {
-        {0, 0, 0},       {40, 16, 8},    {96, 24, 8},    {160, 32, 8},   {208, 56, 8},   {240, 96, 16},
-        {248, 144, 24},  {252, 192, 48}, {255, 230, 110}, {255, 255, 220}, {255, 255, 255}, {64, 64, 64},
-        {112, 112, 112}, {160, 160, 160}, {56, 72, 32},  {88, 104, 48},
-    };
-    uint8_t index[32][32];
-    bool opaque[32][32];
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const double dx = x + 0.5 - 16.0, dy = y + 0.5 - 16.0;
+// The program's icon at `size` by `size` pixels: a burst of flame on a
+// transparent background, as indices into IconPalette, 0 where transparent.
+// Every size samples the same shape at its pixels' centres, so the 32-pixel
+// picture of the Windows icon resource and the desktop icons are one drawing.
+const uint8_t IconPalette[16][3] = {
+    {0, 0, 0},       {40, 16, 8},    {96, 24, 8},    {160, 32, 8},   {208, 56, 8},   {240, 96, 16},
+    {248, 144, 24},  {252, 192, 48}, {255, 230, 110}, {255, 255, 220}, {255, 255, 255}, {64, 64, 64},
+    {112, 112, 112}, {160, 160, 160}, {56, 72, 32},  {88, 104, 48},
+};
+
+std::vector<uint8_t> IconIndices(int size) {
+    std::vector<uint8_t> index(static_cast<size_t>(size * size));
+    const double scale = 32.0 / size;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5) * scale - 16.0, dy = (y + 0.5) * scale - 16.0;
             const double r = std::hypot(dx, dy) / 16.0;
             const double a = std::atan2(dy, dx);
             const double edge = 0.62 + 0.33 * std::pow(std::fabs(std::cos(a * 4.0)), 3.0);  // eight points
             const double t = r / edge;
-            opaque[y][x] = t < 1.0;
             // Colours 9 (white-hot) down to 2 (dark red) from the centre out.
-            index[y][x] = opaque[y][x] ? static_cast<uint8_t>(9 - std::min(7, static_cast<int>(t * 8.0))) : 0;
+            index[static_cast<size_t>(y * size + x)] =
+                t < 1.0 ? static_cast<uint8_t>(9 - std::min(7, static_cast<int>(t * 8.0))) : 0;
         }
     }
+    return index;
+}
+
+// The icon as an RGBA picture, for the desktop entry of the native program.
+Picture IconPicture(int size) {
+    const std::vector<uint8_t> index = IconIndices(size);
+    Picture picture(size, size, 4);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const uint8_t colour = index[static_cast<size_t>(y * size + x)];
+            uint8_t* pixel = picture.At(x, y);
+            pixel[0] = IconPalette[colour][0];
+            pixel[1] = IconPalette[colour][1];
+            pixel[2] = IconPalette[colour][2];
+            pixel[3] = colour ? 255 : 0;
+        }
+    }
+    return picture;
+}
+
+// The sizes of the desktop icons; the names of their files are
+// icons/explosion-demo-SIZE.png.
+const int DesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// The Windows icon resource: 32 by 32 pixels in 16 colours, one 4-bit BMP
+// image with its transparency mask.
+std::vector<uint8_t> Icon() {
+    const std::vector<uint8_t> indices = IconIndices(32);
+    const auto index = [&](int x, int y) { return indices[static_cast<size_t>(y * 32 + x)]; };
     const uint32_t rowBytes = 16, maskRowBytes = 4;
     const uint32_t imageBytes = 40 + 16 * 4 + 32 * rowBytes + 32 * maskRowBytes;
     std::vector<uint8_t> out;
@@ -372,7 +411,7 @@ std::vector<uint8_t> Icon() {
     Put32(out, 0);
     Put32(out, 16);
     Put32(out, 0);
-    for (const auto& colour : palette) {
+    for (const auto& colour : IconPalette) {
         out.push_back(colour[2]);
         out.push_back(colour[1]);
         out.push_back(colour[0]);
@@ -380,12 +419,12 @@ std::vector<uint8_t> Icon() {
     }
     // Rows bottom-up: colour image, then the mask (1 = transparent).
     for (int y = 31; y >= 0; --y)
-        for (int x = 0; x < 32; x += 2) out.push_back(static_cast<uint8_t>(index[y][x] << 4 | index[y][x + 1]));
+        for (int x = 0; x < 32; x += 2) out.push_back(static_cast<uint8_t>(index(x, y) << 4 | index(x + 1, y)));
     for (int y = 31; y >= 0; --y) {
         for (int x = 0; x < 32; x += 8) {
             uint8_t bits = 0;
             for (int b = 0; b < 8; ++b)
-                if (!opaque[y][x + b]) bits = static_cast<uint8_t>(bits | (0x80 >> b));
+                if (index(x + b, y) == 0) bits = static_cast<uint8_t>(bits | (0x80 >> b));
             out.push_back(bits);
         }
     }
@@ -404,7 +443,11 @@ int main(int argc, char** argv) {
                          WritePng(folder + "fire.png", Fire()) && WritePng(folder + "scorch.png", Scorch()) &&
                          WriteFile(folder + "explosion.wav", Explosion()) &&
                          WriteFile(folder + "explosion.ico", Icon());
-    if (!written) {
+    bool iconsWritten = written && MakeFolder(folder + "icons");
+    for (const int size : DesktopIconSizes)
+        iconsWritten = iconsWritten &&
+                       WritePng(folder + "icons/explosion-demo-" + std::to_string(size) + ".png", IconPicture(size));
+    if (!iconsWritten) {
         std::fprintf(stderr, "assetgen: cannot write the assets into %s\n", argv[1]);
         return 1;
     }
