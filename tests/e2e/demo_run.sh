@@ -4,12 +4,20 @@
 # Xvfb of its own and records the sound with SDL's disk audio driver; under
 # Wine it uses the display, prefix and recording sound device of the wine
 # session.
-# Usage: demo_run.sh WORK_DIR native PROGRAM
-#        demo_run.sh WORK_DIR wine PROGRAM WINE_STATE_DIR
+# Usage: demo_run.sh [--boom-only] WORK_DIR native PROGRAM
+#        demo_run.sh [--boom-only] WORK_DIR wine PROGRAM WINE_STATE_DIR
+# With --boom-only the run ends after the first "Boom" has changed the
+# picture: start, one "Boom" seen and heard, close, exit code 0 (what the
+# packages' tests ask of a program as a user installs it).
 # Screenshots stay in WORK_DIR as the run's artefacts.
 # Every wait is for something to be seen: a window, a picture, a stretch of
 # the recorded sound; its time limit only turns a hang into a failure.
 set -u
+boom_only=""
+if [ "${1:-}" = --boom-only ]; then
+    boom_only=1
+    shift
+fi
 work=$1
 mode=$2
 program=$3
@@ -226,33 +234,37 @@ shot boom-early    # the fireballs, still burning
 boom_after=$(stream_wait sound-after "$boom_before") || fail "no sound after the click on Boom"
 last_bang=$boom_after
 shot_until boom differs ground boom 500 || fail "Boom did not change the picture"
-shot_settled scorch || fail "the picture did not settle after the explosion"
-# The explosion's point is random and may lie at the edge or below the
-# visible 580 rows, where its scorch mark hardly shows (about one in thirteen
-# explosions): then more, up to four.
-extra=0
-while ! differs ground scorch 200; do
-    [ $extra -lt 4 ] || fail "no scorch mark stays after the explosions"
-    extra=$((extra + 1))
-    bang_over "$last_bang"
-    click 100 extra
-    last_bang=$extra_after
+if [ -z "$boom_only" ]; then
     shot_settled scorch || fail "the picture did not settle after the explosion"
-done
-bang_over "$last_bang"
+    # The explosion's point is random and may lie at the edge or below the
+    # visible 580 rows, where its scorch mark hardly shows (about one in
+    # thirteen explosions): then more, up to four.
+    extra=0
+    while ! differs ground scorch 200; do
+        [ $extra -lt 4 ] || fail "no scorch mark stays after the explosions"
+        extra=$((extra + 1))
+        bang_over "$last_bang"
+        click 100 extra
+        last_bang=$extra_after
+        shot_settled scorch || fail "the picture did not settle after the explosion"
+    done
+    bang_over "$last_bang"
 
-click 300 on       # Booo...m: continuous mode on
-# A second and a half of it heard, and its picture changing.
-stream_wait grown "$on_after" 1.5 >/dev/null || fail "the stream stopped growing"
-shot continuous-1
-shot_until continuous-2 differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
-click 300 off      # and off again
-click 500          # Delete all Particle
-shot_until deleted same ground deleted || fail "after Delete all Particle the picture is not the ground alone"
+    click 300 on       # Booo...m: continuous mode on
+    # A second and a half of it heard, and its picture changing.
+    stream_wait grown "$on_after" 1.5 >/dev/null || fail "the stream stopped growing"
+    shot continuous-1
+    shot_until continuous-2 differs continuous-1 continuous-2 500 || fail "continuous mode shows no new explosions"
+    click 300 off      # and off again
+    click 500          # Delete all Particle
+    shot_until deleted same ground deleted || fail "after Delete all Particle the picture is not the ground alone"
 
-xdotool key Tab    # focus to "Boom"
-xdotool key space
-shot_until space differs ground space 500 || fail "Tab then Space did not start an explosion"
+    xdotool key Tab    # focus to "Boom"
+    xdotool key space
+    shot_until space differs ground space 500 || fail "Tab then Space did not start an explosion"
+else
+    bang_over "$last_bang"    # the whole bang recorded, for its check
+fi
 
 # The close box: what the window manager sends when it is clicked.
 python3 "$(dirname "$0")/x11_close.py" "$window" || fail "the close request could not be sent"
@@ -272,6 +284,8 @@ fi
 # embedded sound; continuous mode without a gap and with its bangs sounding
 # together.
 [ -s "$sound" ] || fail "no sound was recorded"
+checks="boom $boom_before $boom_after"
+[ -z "$boom_only" ] && checks="$checks continuous $on_before $off_before"
 python3 "$(dirname "$0")/sound_check.py" "$sound" "$(dirname "$0")/../../assets/explosion.wav" $sound_format $check_options \
-    boom "$boom_before" "$boom_after" continuous "$on_before" "$off_before" || fail "the sound is not as played"
+    $checks || fail "the sound is not as played"
 echo "demo_run: passed"
