@@ -13,6 +13,15 @@ if(DEMO_WIN32)
     target_compile_definitions(demo_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
 
+# Web build: what a program run by node takes (tests, benchmarks): the host's
+# files as they are, memory that grows, its exit code as node's, and main on a
+# thread of its own, where it may wait for the threads it starts.
+add_library(demo_node INTERFACE)
+if(DEMO_WEB)
+    target_link_options(demo_node INTERFACE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=512MB
+        $<$<BOOL:${DEMO_WEB_THREADS}>:-sPROXY_TO_PTHREAD>)
+endif()
+
 # The platform under the system code: natively the project's stand-in
 # (platform/CMakeLists.txt links it here); on win32 kernel32, which every
 # program has, while each layer links the other Windows libraries it calls.

@@ -298,8 +298,10 @@ SpanChoice MakeChoice(bool generalOnly, SimdLevel limit) {
                 span = FastSpanFor(static_cast<SpanKind>(kind), linear != 0, static_cast<SimdLevel>(l));
             }
             QuadFunction quad = nullptr;
+#if defined(__x86_64__) || defined(__i386__)
             if (choice.level >= SimdLevel::Avx512) quad = Avx512QuadFor(static_cast<SpanKind>(kind), linear != 0);
             if (!quad && choice.level >= SimdLevel::Avx2) quad = Avx2QuadFor(static_cast<SpanKind>(kind), linear != 0);
+#endif
             choice.spans[kind][linear] = span;
             choice.quads[kind][linear] = quad ? quad : DrawWithSpan;
         }

@@ -1,4 +1,5 @@
-// Where a device's mixer plays: SDL2's audio device.
+// Where a device's mixer plays: SDL2's audio device, or Web Audio on the
+// page in the web build.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Picks the host: headless when a test asked for it, otherwise SDL2 if a
-// display can be opened, otherwise none (no display at all).
+// display can be opened (in the web build, the page the program runs on),
+// otherwise none (no display at all).
 #include "host/host.h"
 
 namespace host {
@@ -19,7 +20,11 @@ void UseHeadless() {
 Host* Current() {
     if (!decided) {
         decided = true;
+#if defined(__EMSCRIPTEN__)
+        current = headlessChosen ? Headless() : CreateBrowser();
+#else
         current = headlessChosen ? Headless() : CreateSdl();
+#endif
     }
     return current;
 }

@@ -1,5 +1,6 @@
 // Where the stand-in's top-level windows live: an SDL2 window each (the
-// program), or a virtual screen (tests). A host backend is given handles,
+// program), a canvas each on the page (the web build), or a virtual screen
+// (tests). A host backend is given handles,
 // rectangles and pixels, as a platform's display driver is, and knows
 // nothing of the window manager's objects; what its window system does comes
 // back through the functions at the end, which the window manager (user32)
@@ -32,11 +33,12 @@ struct Host {
     virtual void Wait(DWORD milliseconds) = 0;  // sleeps until input or the time is up
 };
 
-// The host in use: the headless one if a test asked for it, otherwise SDL2,
-// otherwise (no display at all) none.
+// The host in use: the headless one if a test asked for it, otherwise SDL2
+// (the browser's page in the web build), otherwise (no display at all) none.
 Host* Current();
 Host* Headless();
-Host* CreateSdl();  // null when SDL2 finds no display
+Host* CreateSdl();      // null when SDL2 finds no display
+Host* CreateBrowser();  // null when the program runs on no page
 void UseHeadless();
 // Runs `change` on the headless host at its next Pump, as a real host
 // handles its window system's events.

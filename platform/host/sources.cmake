@@ -1,10 +1,15 @@
-# Where top-level windows live: SDL2 for the program, a virtual screen for tests.
+# Where top-level windows live: SDL2 for the program (the page in the web
+# build), a virtual screen for tests.
 target_sources(platform PRIVATE
     host/host.cpp
     host/headless.cpp
-    host/sdl.cpp
 )
-target_link_libraries(platform PRIVATE PkgConfig::SDL2)
+if(DEMO_WEB)
+    target_sources(platform PRIVATE host/browser.cpp)
+else()
+    target_sources(platform PRIVATE host/sdl.cpp)
+    target_link_libraries(platform PRIVATE PkgConfig::SDL2)
+endif()
 
 # Linked into a test program, this picks the headless host before main runs.
 add_library(platform_headless OBJECT host/use_headless.cpp)

@@ -1,6 +1,7 @@
 // Process and thread identity, the command line, the last error and the
 // process exit.
 #include <sys/syscall.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,7 +64,13 @@ LPSTR WINAPI GetCommandLineA(void) {
     return line != nullptr ? &(*line)[0] : empty;
 }
 
+#if defined(__EMSCRIPTEN__)
+// WebAssembly has no thread ids of the system's: a thread's own record, whose
+// address no other living thread shares, serves.
+DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(pthread_self())); }
+#else
 DWORD WINAPI GetCurrentThreadId(void) { return static_cast<DWORD>(syscall(SYS_gettid)); }
+#endif
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 

@@ -1,7 +1,5 @@
 # user32, gdi32 and comctl32 of the stand-in: windows, messages, the BUTTON
 # control, the message box, painting and text (FreeType, DejaVu Sans).
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_sources(platform PRIVATE
     user32/class.cpp
     user32/window.cpp
