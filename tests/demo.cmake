@@ -34,6 +34,11 @@ if(DEMO_WIN32)
     # The icon and manifest resources as Windows finds them.
     demo_test(assets_resource_tests SOURCES unit/assets_resource_test.cpp
         LIBS demo_resources assets_test_files user32 gdi32)
+elseif(DEMO_WEB)
+    # The pictures decoded with the web build's libpng (the files read
+    # through node).
+    demo_test(assets_png_tests SOURCES unit/assets_png_test.cpp LIBS demo_assets web_png)
+    target_compile_definitions(assets_png_tests PRIVATE ASSETS_DIR="${ASSETS_SOURCE_DIR}")
 else()
     # The pictures decoded with libpng, and compared with the files.
     find_package(PNG REQUIRED)
@@ -50,8 +55,9 @@ endif()
 
 # The program run once for every allocation point it passes, with that point
 # failing, and once for every C++ allocation of the process; in parts, so
-# that they share the machine's cores.
-if(NOT DEMO_WIN32)
+# that they share the machine's cores. Each run is a process of its own, which
+# node cannot start: native only.
+if(NOT DEMO_WIN32 AND NOT DEMO_WEB)
     add_executable(demo_faults fault/demo_faults.cpp)
     target_link_libraries(demo_faults PRIVATE demo_program demo_draw platform_headless platform_testing demo_options)
     foreach(part 1 2 3 4)

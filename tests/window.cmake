@@ -15,7 +15,7 @@ demo_test(window_host_tests SOURCES layer/window_host_test.cpp LIBS window_layer
     NATIVE_SOURCES layer/window_input_native.cpp NATIVE_LIBS platform_testing platform_headless)
 if(DEMO_WIN32)
     set_tests_properties(window_host_tests PROPERTIES RUN_SERIAL TRUE)
-else()
+elseif(NOT DEMO_WEB)
     # End to end on the SDL host, under an Xvfb of its own, driven with xdotool.
     add_executable(window_e2e e2e/window_events.cpp)
     target_link_libraries(window_e2e PRIVATE window_layer demo_options)

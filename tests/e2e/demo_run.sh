@@ -227,6 +227,13 @@ bang_over() {
 shot_settled ground || fail "the ground alone changes from frame to frame"
 shot ground-again
 differs ground ground-again 0 && fail "the ground alone changes from frame to frame"
+# Natively the first frame, buttons and all, is the one recorded in
+# tests/data/first-frame.png, against which the web page's test holds its own.
+if [ "$mode" = native ]; then
+    pixels=$(compare -metric AE "$work/ground-again-window.png" "$(dirname "$0")/../data/first-frame.png" null: 2>&1 |
+             cut -d' ' -f1)
+    [ "$pixels" = 0 ] || fail "the first frame differs from tests/data/first-frame.png in $pixels pixels"
+fi
 
 boom_before=$(stream_size)
 xdotool mousemove $((left + 100)) $((top + 590)) click 1   # Boom

@@ -383,6 +383,17 @@ TEST(SoundBuffer, ReleaseSilencesAPlayingBuffer) {
     PlatformSoundOnRelease(nullptr);
 }
 
+#if defined(__EMSCRIPTEN__)
+// The web build's system output is the page's Web Audio: run by node, with
+// no page, there is no output.
+TEST(SoundSystemOutput, WithoutAPageThereIsNoOutput) {
+    PlatformSoundUseSystemOutput();
+    IDirectSound* device = nullptr;
+    EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DSERR_NODRIVER);
+    EXPECT_EQ(device, nullptr);
+    PlatformSoundUseMemoryOutput(22050, 1);
+}
+#else
 // The system output through SDL2, with SDL's driver chosen by its
 // environment variable: the dummy driver plays without sound hardware, an
 // unknown driver stands for a machine without any output.
@@ -426,5 +437,6 @@ TEST(SoundSystemOutput, PlaysThroughSdlOrFailsWithoutAnOutput) {
         unsetenv("SDL_AUDIODRIVER");
     PlatformSoundUseMemoryOutput(22050, 1);
 }
+#endif
 
 }  // namespace

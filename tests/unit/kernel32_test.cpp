@@ -213,9 +213,11 @@ TEST(Process, IdentityAndCommandLine) {
     EXPECT_NE(line.find("platform_kernel32_tests"), std::string::npos) << line;
 }
 
+#if GTEST_HAS_DEATH_TEST  // not in the web build, where a test cannot start a process
 TEST(Process, ExitProcessEndsWithTheCode) {
     EXPECT_EXIT(ExitProcess(3), ::testing::ExitedWithCode(3), "");
     EXPECT_EXIT(ExitProcess(0), ::testing::ExitedWithCode(0), "");
 }
+#endif
 
 }  // namespace
