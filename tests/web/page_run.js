@@ -7,10 +7,13 @@
 // audio graph; that Tab moves the focus; that "Booo...m" runs for ten seconds
 // with the title's count going on; that "Delete all Particle" brings the
 // ground back; and that the close box ends the program with exit code 0.
+// With error-box, D3DX9_27.dll is missing for the program (the page's
+// ?withdraw=): the "Error" box is the only window, and Return on it ends the
+// program with exit code 0.
 // Every wait is for something seen on the page; its time limit only turns a
 // hang into a failure.
 //
-// Usage: node page_run.js SITE_DIR isolated|plain WORK_DIR FIRST_FRAME_PNG
+// Usage: node page_run.js SITE_DIR isolated|plain|error-box WORK_DIR FIRST_FRAME_PNG
 // Exit code 77 when Chromium or puppeteer-core is missing.
 "use strict";
 
@@ -72,10 +75,28 @@ async function main() {
       if (message.type() === "error") errors.push(message.text());
     });
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(address + "?record");
-
     const waitFor = (what, fn, ...args) =>
       page.waitForFunction(fn, { timeout: Limit, polling: 100 }, ...args).catch(() => fail(`no ${what}`));
+
+    if (mode === "error-box") {
+      await page.goto(address + "?withdraw=D3DX9_27.dll");
+      await waitFor("painted 'Error' box", () =>
+        [...DemoPage.windows.values()].some((w) => w.label.textContent === "Error" && w.painted));
+      const titles = await page.evaluate(() => [...DemoPage.windows.values()].map((w) => w.label.textContent));
+      await page.screenshot({ path: path.join(work, "error-box.png") });
+      console.log(`windows: ${JSON.stringify(titles)}; page title '${await page.title()}'`);
+      if (titles.length !== 1) fail("the box is not the only window");
+      await page.keyboard.press("Enter");
+      await waitFor("end of the program", () => DemoPage.exitCode !== null);
+      const exitCode = await page.evaluate(() => DemoPage.exitCode);
+      console.log(`exit code ${exitCode}`);
+      if (exitCode !== 0) fail(`exit code ${exitCode}`);
+      if (errors.length) fail(`console errors: ${errors.join(" | ")}`);
+      console.log("page_run: passed");
+      return;
+    }
+
+    await page.goto(address + "?record");
 
     // Loaded, running the build that this serving allows, with a frame rate.
     await waitFor("title 'fps: N - M'", () => /^fps: \d+ - \d+$/.test(document.title));
