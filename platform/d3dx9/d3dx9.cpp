@@ -243,7 +243,12 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, D
 }
 
 D3DXMATRIX* WINAPI D3DXMatrixRotationZ(D3DXMATRIX* out, FLOAT angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
+    // In double, rounded once to float: the C libraries' single-precision
+    // sine and cosine differ in their last bit now and then (glibc's and the
+    // web build's), their double-precision ones all but never do so after
+    // rounding, and every build of the stand-in draws the same picture.
+    const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) out->m[r][k] = r == k ? 1.0f : 0.0f;
     out->_11 = c;
