@@ -14,8 +14,10 @@ if(DEMO_WIN32)
 endif()
 
 # Web build: what a program run by node takes (tests, benchmarks): the host's
-# files as they are, memory that grows, its exit code as node's, and main on a
-# thread of its own, where it may wait for the threads it starts.
+# files as they are, a fixed memory large enough for every test (a threaded
+# module's memory that grows slows its JavaScript side), its exit code as
+# node's, and main on a thread of its own, where it may wait for the threads
+# it starts.
 add_library(demo_node INTERFACE)
 if(DEMO_WEB)
     target_link_options(demo_node INTERFACE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sINITIAL_MEMORY=512MB
