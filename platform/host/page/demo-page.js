@@ -99,6 +99,10 @@
         this.channel.port2.postMessage(0);
         return;
       }
+      if (this.input.length) {
+        wakeUp();  // input is waiting: back at once, without yielding
+        return;
+      }
       let done = false;
       const finish = () => {
         if (done) return;
@@ -108,8 +112,7 @@
         this.run(wakeUp);
       };
       const timer = setTimeout(finish, milliseconds);
-      this.waiter = this.input.length ? null : finish;
-      if (this.input.length) finish();
+      this.waiter = finish;
     },
 
     // The audio output's calls: the context starts at the first gesture.
