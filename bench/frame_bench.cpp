@@ -10,10 +10,12 @@
 // device would take it. Prints ms per frame, particles per frame and peak
 // memory: the main heap, where the particles live, and the process; and
 // checksums of the screen and of the render surface after each scene, which
-// a faster device must keep (the surface's are checked by a test too).
-// Usage: frame_bench [--step-ms N] [--seed N] [--continuous-frames N]
+// a faster device must keep (the surface's are checked by a test too); and
+// per scene what the device drew (PrintCosts).
+// Usage: frame_bench [--step-ms N] [--seed N] [--continuous-frames N] [--no-costs]
 // With --continuous-frames, continuous mode runs that many frames instead of
-// until the count levels off.
+// until the count levels off. --no-costs leaves the device's counting off
+// (a few additions per row drawn), for timings alone.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -65,13 +67,49 @@ void Print(const Scene& scene) {
     std::fflush(stdout);
 }
 
+// What the device did in the scene: per look, the quads drawn (once per band
+// of rows) and those left out whole, the rows, the pixels visited and those
+// of the rows left out as unchangeable, and the share of SIMD lanes that
+// visited a pixel; then the calling thread's time per drawn particle apart
+// from its drawing and waiting for the drawing threads.
+bool countCosts = true;
+
+void PrintCosts(const Scene& scene) {
+    if (!countCosts) return;
+    const PlatformRasterCounts counts = PlatformRasterCountsRead();
+    const char* names[] = {"smoke", "multiply", "add-square", "other"};
+    const double frames = static_cast<double>(std::max(scene.frames, 1L));
+    for (int k = 0; k < 4; ++k) {
+        const PlatformRasterLook& look = counts.looks[k];
+        if (look.quads + look.quadsUnchanged == 0) continue;
+        const double seen = static_cast<double>(look.pixels + look.skipped);
+        std::printf("  %-10s quads %9.0f  unchanged %8.0f  rows %9.0f  pixels %11.0f  skipped %10.0f (%4.1f%%)  "
+                    "lanes used %5.1f%%\n",
+                    names[k], look.quads / frames, look.quadsUnchanged / frames, look.rows / frames,
+                    look.pixels / frames, look.skipped / frames, seen > 0 ? 100.0 * look.skipped / seen : 0.0,
+                    look.laneSlots > 0 ? 100.0 * look.pixels / look.laneSlots : 100.0);
+    }
+    const double own = scene.seconds - counts.callerDrawSeconds - counts.callerWaitSeconds;
+    std::printf("  main thread per frame: %.2f ms drawing, %.2f ms waiting, %.2f ms other",
+                counts.callerDrawSeconds * 1e3 / frames, counts.callerWaitSeconds * 1e3 / frames, own * 1e3 / frames);
+    if (scene.particleSum > 0) std::printf(" (%.0f ns per particle)", own * 1e9 / scene.particleSum);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     DWORD stepMs = frames::StepMs;
     uint32_t seed = frames::Seed;
     long continuousFrames = 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--no-costs") == 0) countCosts = false;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--no-costs") == 0) {
+            --i;
+            continue;
+        }
         if (std::strcmp(argv[i], "--continuous-frames") == 0) continuousFrames = std::strtol(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--step-ms") == 0) stepMs = static_cast<DWORD>(std::strtoul(argv[i + 1], nullptr, 10));
         else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
@@ -92,17 +130,21 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames::WarmUpTurns; ++i) Frame(turns, warm);
 
     Scene empty{"empty"};
+    PlatformRasterCounting(countCosts);
     for (int i = 0; i < frames::EmptyTurns; ++i) Frame(turns, empty);
     Print(empty);
+    PrintCosts(empty);
 
     // What the "Boom" button does, then frames until only the scorch mark is
     // left; a spark's trail smoke can outlive it, so the end is when the live
     // count is 0.
     Scene boom{"boom"};
+    PlatformRasterCounting(countCosts);
     ExplosionStep();
     const long boomLimit = static_cast<long>(frames::BoomLimitMs / turns.Step());
     while (Frame(turns, boom).Live() > 0 && boom.frames < boomLimit) {}
     Print(boom);
+    PrintCosts(boom);
 
     // Continuous mode from a clean surface. The live count is averaged over
     // windows of one virtual second; it has levelled off when a window's mean
@@ -111,12 +153,15 @@ int main(int argc, char** argv) {
     FrameLoop.ContinuousMode = 1;
     if (continuousFrames > 0) {
         Scene fixed{"continuous"};
+        PlatformRasterCounting(countCosts);
         for (long i = 0; i < continuousFrames; ++i) Frame(turns, fixed);
         Print(fixed);
+        PrintCosts(fixed);
         frames::End();
         return 0;
     }
     Scene rising{"rising"};
+    PlatformRasterCounting(countCosts);
     const long window = std::max(1L, static_cast<long>(1000 / turns.Step()));
     const long risingLimit = static_cast<long>(30000 / turns.Step());
     double previousMean = -1, mean = 0;
@@ -132,9 +177,12 @@ int main(int argc, char** argv) {
         previousMean = mean;
     }
     Print(rising);
+    PrintCosts(rising);
     Scene level{"continuous"};
+    PlatformRasterCounting(countCosts);
     for (long i = 0; i < 2 * window; ++i) Frame(turns, level);
     Print(level);
+    PrintCosts(level);
     std::printf("continuous: levelled off after %.1f virtual seconds at %.0f live particles\n",
                 static_cast<double>(rising.frames) * turns.Step() / 1000.0, mean);
     FrameLoop.ContinuousMode = 0;

@@ -97,6 +97,23 @@ void PlatformHostFocusLost(HWND window);
 // has it). Only while no quad is queued (after a present or a lock of the
 // back buffer). The picture must not change with either.
 void PlatformRasterPath(bool generalOnly, int simd);
+// Software device: what its drawing did, per look (the smoke blend, the
+// multiply, the add of the square, and every other state), counted from the
+// moment counting is turned on until it is turned off; turning it on starts
+// from 0. Quads count once per band of rows they are drawn in; pixels are
+// those visited, skipped those of the quads' rows that could not change and
+// were left out; lane slots are the SIMD lanes of the steps that visited the
+// pixels. The calling thread's time spent drawing and waiting for the
+// drawing threads is counted too.
+struct PlatformRasterLook {
+    unsigned long long quads, quadsUnchanged, rows, pixels, skipped, laneSlots;
+};
+struct PlatformRasterCounts {
+    PlatformRasterLook looks[4];
+    double callerDrawSeconds, callerWaitSeconds;
+};
+void PlatformRasterCounting(bool on);
+PlatformRasterCounts PlatformRasterCountsRead();
 // How many helper threads a device's queue starts to draw behind the caller:
 // 0 leaves all drawing to the calling thread; a negative number restores the
 // default, one less than the processor's cores and at most 7. It holds for

@@ -240,10 +240,71 @@ PixelStore& Texture::Level(UINT level) {
     return levels_[level];
 }
 
+void Outline::AddRun(int x0, int x1, int y) {
+    const int64_t s0 = int64_t{x0} * 65536, s1 = int64_t{x1} * 65536 + 65535;
+    const int64_t t0 = int64_t{y} * 65536, t1 = t0 + 65535;
+    for (int k = 0; k < Directions; ++k) {
+        const int64_t a = DirectionS[k], b = DirectionT[k];
+        const int64_t least = a * s0 + (b >= 0 ? b * t0 : b * t1);
+        const int64_t most = a * s1 + (b >= 0 ? b * t1 : b * t0);
+        if (empty || least < low[k]) low[k] = least;
+        if (empty || most > high[k]) high[k] = most;
+    }
+    empty = false;
+}
+
+namespace {
+
+// A level's outlines, footprint row by footprint row: each outline takes the
+// run from the first to the last footprint of the row that it holds.
+void MakeOutlines(const PixelStore& level, bool hasAlpha, bool wrap, LevelOutlines* outlines) {
+    const int width = static_cast<int>(level.width), height = static_cast<int>(level.height);
+    auto address = [wrap](int i, int size) {
+        if (i < 0) return wrap ? size - 1 : 0;
+        if (i >= size) return wrap ? 0 : size - 1;
+        return i;
+    };
+    auto shows = [](uint32_t p) { return ((p >> 16) & 0xff) > 11 || ((p >> 8) & 0xff) > 11 || (p & 0xff) > 11; };
+    constexpr int Kinds = LevelOutlines::AlphaSteps + 2;
+    Outline* const kinds[Kinds] = {&outlines->alpha[0], &outlines->alpha[1], &outlines->alpha[2],
+                                   &outlines->alpha[3], &outlines->alpha[4], &outlines->alpha[5],
+                                   &outlines->alpha[6], &outlines->alpha[7], &outlines->notWhite,
+                                   &outlines->squareShows};
+    for (int y = -1; y < height; ++y) {
+        const uint32_t* top = level.Row(static_cast<UINT>(address(y, height)));
+        const uint32_t* bottom = level.Row(static_cast<UINT>(address(y + 1, height)));
+        int first[Kinds], last[Kinds];
+        std::fill(first, first + Kinds, INT32_MAX);
+        std::fill(last, last + Kinds, INT32_MIN);
+        auto mark = [&](int kind, int x) {
+            first[kind] = std::min(first[kind], x);
+            last[kind] = x;
+        };
+        for (int x = -1; x < width; ++x) {
+            const int left = address(x, width), right = address(x + 1, width);
+            const uint32_t a = top[left], b = top[right], c = bottom[left], d = bottom[right];
+            const uint32_t most = hasAlpha ? std::max({a >> 24, b >> 24, c >> 24, d >> 24}) : 255u;
+            for (int k = 0; k < LevelOutlines::AlphaSteps && (most >> k) != 0; ++k) mark(k, x);
+            if (((a & b & c & d) & 0xffffffu) != 0xffffffu) mark(LevelOutlines::AlphaSteps, x);
+            if (shows(a) || shows(b) || shows(c) || shows(d)) mark(LevelOutlines::AlphaSteps + 1, x);
+        }
+        for (int kind = 0; kind < Kinds; ++kind)
+            if (first[kind] <= last[kind]) kinds[kind]->AddRun(first[kind], last[kind], y);
+    }
+}
+
+}  // namespace
+
 void Texture::PrepareFootprints() {
     if (footprintVersion_ == version_) return;
     // Made aside and kept only when complete: running out of memory halfway
     // leaves the old footprints, still marked out of date.
+    std::vector<LevelOutlines> outlines[2];
+    for (int wrap = 0; wrap < 2; ++wrap) {
+        outlines[wrap].assign(levels_.size(), LevelOutlines{});
+        for (size_t i = 0; i < levels_.size(); ++i)
+            MakeOutlines(levels_[i], FormatHasAlpha(format_), wrap != 0, &outlines[wrap][i]);
+    }
     std::vector<AlphaFootprints> made[2];
     for (int wrap = 0; wrap < 2; ++wrap) {
         made[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaFootprints{});
@@ -271,6 +332,8 @@ void Texture::PrepareFootprints() {
     }
     footprints_[0].swap(made[0]);
     footprints_[1].swap(made[1]);
+    outlines_[0].swap(outlines[0]);
+    outlines_[1].swap(outlines[1]);
     footprintVersion_ = version_;
 }
 

@@ -54,6 +54,35 @@ struct AlphaFootprints {
     }
 };
 
+// Where in a level a quad's pixels can change the target, for one way of
+// blending: an outline around every bilinear footprint holding a texel that
+// can, in footprint coordinates (a sample's 16.16 texel coordinate less
+// FootprintShift, so that footprint (x, y) covers [x, x + 1) times [y, y + 1)
+// in texels), bounded along the directions (1, 0), (0, 1), (1, 1) and
+// (1, -1). A pixel whose coordinate lies outside samples no such texel.
+struct Outline {
+    static constexpr int Directions = 4;
+    static constexpr int DirectionS[Directions] = {1, 0, 1, 1};
+    static constexpr int DirectionT[Directions] = {0, 1, 1, -1};
+    bool empty = true;
+    int64_t low[Directions] = {}, high[Directions] = {};
+    // Takes in footprints x0 to x1 of footprint row y.
+    void AddRun(int x0, int x1, int y);
+};
+
+// A level's outlines for the blends that can leave pixels as they are.
+struct LevelOutlines {
+    static constexpr int AlphaSteps = 8;
+    // Footprints whose largest alpha is at least 2^k: below that, an alpha
+    // scaled by a small enough factor rounds to 0 and darkens nothing.
+    Outline alpha[AlphaSteps];
+    // Footprints with a texel that is not white: white multiplies by one.
+    Outline notWhite;
+    // Footprints with a channel above 11: the square of 11 or less rounds to
+    // 0 and adds nothing.
+    Outline squareShows;
+};
+
 // The largest sides the device makes: textures, and plain surfaces and back
 // buffers.
 constexpr UINT MaxTextureSide = 8192;
@@ -133,13 +162,19 @@ public:
 
     // Marks the texels as changed.
     void Touch() { ++version_; }
-    // Brings the footprints up to date with the texels. Only while no quad
-    // that uses this texture is being drawn.
+    // Brings the footprints and outlines up to date with the texels. Only
+    // while no quad that uses this texture is being drawn.
     void PrepareFootprints();
     // The alpha footprints of a level for wrapped or clamped addressing on
     // both axes; null for a format without alpha and before they are made.
     const AlphaFootprints* Footprints(UINT level, bool wrap) const {
         const std::vector<AlphaFootprints>& planes = footprints_[wrap ? 1 : 0];
+        return level < planes.size() ? &planes[level] : nullptr;
+    }
+    // The outlines of a level for wrapped or clamped addressing on both
+    // axes; null before they are made.
+    const LevelOutlines* Outlines(UINT level, bool wrap) const {
+        const std::vector<LevelOutlines>& planes = outlines_[wrap ? 1 : 0];
         return level < planes.size() ? &planes[level] : nullptr;
     }
 
@@ -154,6 +189,7 @@ private:
     alignas(64) D3DFORMAT format_;
     std::vector<PixelStore> levels_;
     std::vector<AlphaFootprints> footprints_[2];  // clamped, wrapped; per level
+    std::vector<LevelOutlines> outlines_[2];      // clamped, wrapped; per level
 };
 
 // One corner of a screen-space quad as the sprite hands it over.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "d3d9/raster.h"
 #include "kernel32/faults.h"
@@ -19,7 +20,67 @@ namespace {
 
 std::atomic<int> helperSetting{-1};  // PlatformDrawThreads; negative: by the cores
 
+// PlatformRasterCounting: the threads add their counts here at the end of
+// each batch of chunks.
+std::atomic<bool> counting{false};
+std::mutex countLock;
+LookTally countedLooks[TallyLooks];
+double callerDraw = 0, callerWait = 0;
+
+void AddCounts(const LookTally (&looks)[TallyLooks]) {
+    std::lock_guard<std::mutex> hold(countLock);
+    for (int k = 0; k < TallyLooks; ++k) {
+        LookTally& to = countedLooks[k];
+        const LookTally& from = looks[k];
+        to.quads += from.quads;
+        to.quadsUnchanged += from.quadsUnchanged;
+        to.rows += from.rows;
+        to.pixels += from.pixels;
+        to.skipped += from.skipped;
+        to.laneSlots += from.laneSlots;
+    }
+}
+
+// Times the calling thread's drawing or waiting into `total` while counting.
+class CallerTime {
+public:
+    explicit CallerTime(double& total) : total_(total), on_(counting.load(std::memory_order_relaxed)) {
+        if (on_) start_ = std::chrono::steady_clock::now();
+    }
+    ~CallerTime() {
+        if (!on_) return;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::lock_guard<std::mutex> hold(countLock);
+        total_ += seconds;
+    }
+    CallerTime(const CallerTime&) = delete;
+    CallerTime& operator=(const CallerTime&) = delete;
+
+private:
+    double& total_;
+    bool on_;
+    std::chrono::steady_clock::time_point start_;
+};
+
 }  // namespace
+
+// Draws the quads of one band of a chunk, counting them when asked.
+void QuadQueue::DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks) {
+    const int rowFrom = band * BandRows;
+    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + BandRows);
+    for (uint16_t index : chunk.bands[static_cast<size_t>(band)]) {
+        if (PrepareQuad(chunk.quads[index], static_cast<int>(target_.height), targetHasAlpha_, rowFrom, rowTo,
+                        &prepared)) {
+            if (looks) {
+                prepared.tally = &looks[prepared.look];
+                ++prepared.tally->quads;
+            }
+            DrawPreparedQuad(prepared, target_);
+        } else if (looks && prepared.unchanged) {
+            ++looks[prepared.look].quadsUnchanged;
+        }
+    }
+}
 
 QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
     : target_(target),
@@ -113,6 +174,7 @@ void QuadQueue::Publish() {
     work_.notify_all();
     // Far ahead of the drawing: draw along until half of that is left.
     if (published_ - Completed() > MaxBacklog) {
+        CallerTime time(callerDraw);
         while (published_ - Completed() > MaxBacklog / 2 && DrawSomeBand()) {}
     }
     Recycle();
@@ -120,8 +182,12 @@ void QuadQueue::Publish() {
 
 void QuadQueue::Finish() {
     Publish();
-    while (DrawSomeBand()) {}
     {
+        CallerTime time(callerDraw);
+        while (DrawSomeBand()) {}
+    }
+    {
+        CallerTime time(callerWait);
         std::unique_lock<std::mutex> hold(lock_);
         idle_.wait(hold, [this] { return CompletedLocked() == published_; });
     }
@@ -136,14 +202,13 @@ void QuadQueue::DrawAlone(Chunk* chunk) {
     }
     Recycle();
     PreparedQuad prepared;
-    for (int b = 0; b < bandCount_; ++b) {
-        const int rowFrom = b * BandRows;
-        const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + BandRows);
-        for (uint16_t index : chunk->bands[static_cast<size_t>(b)])
-            if (PrepareQuad(chunk->quads[index], static_cast<int>(target_.height), targetHasAlpha_, rowFrom, rowTo,
-                            &prepared))
-                DrawPreparedQuad(prepared, target_);
+    LookTally looks[TallyLooks];
+    const bool count = counting.load(std::memory_order_relaxed);
+    {
+        CallerTime time(callerDraw);
+        for (int b = 0; b < bandCount_; ++b) DrawBand(*chunk, b, prepared, count ? looks : nullptr);
     }
+    if (count) AddCounts(looks);
     Keep(chunk);
 }
 
@@ -223,18 +288,11 @@ bool QuadQueue::DrawSomeBand() {
         to = std::min(published_, from + Batch);
         for (long c = from; c < to; ++c) work[c - from] = chunks_[static_cast<size_t>(c - base_)];
     }
-    const int rowFrom = chosen * BandRows;
-    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + BandRows);
     PreparedQuad prepared;
-    for (long c = 0; c < to - from; ++c) {
-        const Chunk* chunk = work[c];
-        for (uint16_t index : chunk->bands[static_cast<size_t>(chosen)]) {
-            if (PrepareQuad(chunk->quads[index], static_cast<int>(target_.height),
-                            targetHasAlpha_, rowFrom, rowTo, &prepared)) {
-                DrawPreparedQuad(prepared, target_);
-            }
-        }
-    }
+    LookTally looks[TallyLooks];
+    const bool count = counting.load(std::memory_order_relaxed);
+    for (long c = 0; c < to - from; ++c) DrawBand(*work[c], chosen, prepared, count ? looks : nullptr);
+    if (count) AddCounts(looks);
     {
         std::lock_guard<std::mutex> hold(lock_);
         Band& band = bands_[static_cast<size_t>(chosen)];
@@ -270,3 +328,24 @@ void QuadQueue::ReleaseTextures(Chunk& chunk) {
 }  // namespace d3d9
 
 void PlatformDrawThreads(int helpers) { d3d9::helperSetting.store(helpers); }
+
+void PlatformRasterCounting(bool on) {
+    if (on) {
+        std::lock_guard<std::mutex> hold(d3d9::countLock);
+        for (d3d9::LookTally& look : d3d9::countedLooks) look = d3d9::LookTally();
+        d3d9::callerDraw = d3d9::callerWait = 0;
+    }
+    d3d9::counting.store(on);
+}
+
+PlatformRasterCounts PlatformRasterCountsRead() {
+    std::lock_guard<std::mutex> hold(d3d9::countLock);
+    PlatformRasterCounts counts = {};
+    for (int k = 0; k < d3d9::TallyLooks; ++k) {
+        const d3d9::LookTally& look = d3d9::countedLooks[k];
+        counts.looks[k] = {look.quads, look.quadsUnchanged, look.rows, look.pixels, look.skipped, look.laneSlots};
+    }
+    counts.callerDrawSeconds = d3d9::callerDraw;
+    counts.callerWaitSeconds = d3d9::callerWait;
+    return counts;
+}

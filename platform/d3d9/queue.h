@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "d3d9/internal.h"
+#include "d3d9/raster.h"
 
 namespace d3d9 {
 
@@ -43,6 +43,7 @@ private:
         bool busy = false;
     };
 
+    void DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks);
     Chunk* NewChunk();
     void Publish();
     void StartHelpers();

@@ -170,12 +170,60 @@ struct EdgeWalk {
     }
 };
 
+// Narrows a quad's rows to the pixels whose samples lie inside an outline
+// (Outline), the only ones that can change the target. Along a direction in
+// which a row's coordinates move, the outline bounds the row's pixels from
+// both sides, bounds that move by a fixed step from row to row; along one in
+// which they do not, it bounds the rows instead. The bounds are doubles
+// with a pixel or a row of margin, so that rounding never loses a pixel.
+struct RowClip {
+    bool on = false;
+    int firstRow = 0, lastRow = 0;  // rows outside these hold no pixel to draw
+    int refRow = 0;                 // the row that the bases are for
+    double firstBase[Outline::Directions], lastBase[Outline::Directions], perRow[Outline::Directions];
+
+    // Narrows [from, to) of the row; false when no pixel of it is left.
+    RASTER_INLINE bool Narrow(int row, int* from, int* to) const {
+        if (row < firstRow || row > lastRow) return false;
+        const double dj = row - refRow;
+        double first = *from, last = *to - 1;
+        for (int k = 0; k < Outline::Directions; ++k) {
+            first = std::max(first, firstBase[k] + dj * perRow[k]);
+            last = std::min(last, lastBase[k] + dj * perRow[k]);
+        }
+        if (!(first <= last)) return false;
+        // Both now lie within [from, to - 1]; truncation keeps a pixel of
+        // margin on either side (and from is never negative).
+        *from = std::max(*from, static_cast<int>(first - 1));
+        *to = std::min(*to, static_cast<int>(last + 2));
+        return *from < *to;
+    }
+};
+
+// What drawing one look did, counted when the device is asked to count
+// (PlatformRasterCounting).
+struct LookTally {
+    uint64_t quads = 0;           // quads drawn in a band
+    uint64_t quadsUnchanged = 0;  // quads that could change no pixel, not drawn
+    uint64_t rows = 0;
+    uint64_t pixels = 0;          // pixels visited
+    uint64_t skipped = 0;         // pixels of the rows left out by the outline
+    uint64_t laneSlots = 0;       // lanes of the SIMD steps that visited them
+};
+// Looks as counted: the three blends of sprites, then every other state.
+enum { TallyDarken, TallyMultiply, TallyAddSquare, TallyOther, TallyLooks };
+
 struct PreparedQuad;
 // Draws all rows of a prepared quad.
 typedef void (*QuadFunction)(PreparedQuad& quad, PixelStore& target);
 
 // A quad worked out for the rows from rowFrom up to rowTo.
 struct PreparedQuad {
+    RowClip clip;
+    int look = TallyOther;
+    int lanes = 1;                 // pixels per step of its loop
+    bool unchanged = false;        // set when PrepareQuad finds that it can change no pixel
+    LookTally* tally = nullptr;    // set by the caller when counting
     int rowStart = 0, rowEnd = 0;  // rows to draw
     int edgeCount = 0;
     EdgeWalk edges[4];
@@ -213,9 +261,21 @@ RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
     const uint32_t sx = static_cast<uint32_t>(quad.sx), tx = static_cast<uint32_t>(quad.tx);
     const uint32_t sy = static_cast<uint32_t>(quad.sy), ty = static_cast<uint32_t>(quad.ty);
     auto emit = [&](int j, int64_t left, int64_t right) RASTER_INLINE_LAMBDA {
-        const int from = static_cast<int>(std::max<int64_t>(0, left));
-        const int to = static_cast<int>(std::min<int64_t>(width, right));
+        int from = static_cast<int>(std::max<int64_t>(0, left));
+        int to = static_cast<int>(std::min<int64_t>(width, right));
         if (from >= to) return;
+        if (quad.clip.on) {
+            const int wide = to - from;
+            const bool kept = quad.clip.Narrow(j, &from, &to);
+            if (quad.tally) quad.tally->skipped += static_cast<uint64_t>(wide - (kept ? to - from : 0));
+            if (!kept) return;
+        }
+        if (quad.tally) {
+            const int n = to - from;
+            ++quad.tally->rows;
+            quad.tally->pixels += static_cast<uint64_t>(n);
+            quad.tally->laneSlots += static_cast<uint64_t>((n + quad.lanes - 1) / quad.lanes * quad.lanes);
+        }
         const uint32_t dx = static_cast<uint32_t>(from - quad.anchorX);
         body(j, from, to, static_cast<int32_t>(rowS + dx * sx), static_cast<int32_t>(rowT + dx * tx));
     };

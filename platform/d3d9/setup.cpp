@@ -10,6 +10,9 @@ namespace d3d9 {
 
 namespace {
 
+// Quads narrower than this many pixels are drawn without a row clip.
+constexpr int64_t ClipMinWidth = 32;
+
 // Corners farther out than this many pixels are not drawn: their products in
 // 1/256 pixels would not fit 64 bits.
 constexpr double CoordinateLimit = 4194304.0;
@@ -168,7 +171,8 @@ void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_
 // addressing; the level's size in texels into `scaleU` and `scaleV` (0
 // without a texture).
 void SetUpSampler(const Texture* texture, const RasterStates& st, const Gradients& g, SpanParams& p, double* scaleU,
-                  double* scaleV) {
+                  double* scaleV, UINT* levelIndex) {
+    *levelIndex = 0;
     *scaleU = 0;
     *scaleV = 0;
     p.useTexture = texture != nullptr && texture->Levels() > 0;
@@ -185,6 +189,7 @@ void SetUpSampler(const Texture* texture, const RasterStates& st, const Gradient
     if (st.mipFilter != D3DTEXF_NONE && minifying) {
         for (double threshold = 2.0; level + 1 < texture->Levels() && rho2 >= threshold; threshold *= 4.0) ++level;
     }
+    *levelIndex = level;
     Sampler& sampler = p.sampler;
     sampler.level = &texture->RawLevel(level);
     const DWORD filter = minifying ? st.minFilter : st.magFilter;
@@ -215,25 +220,109 @@ void SetUpCoordinates(const QuadVertex* c, const int64_t X[4], int64_t top, cons
     prepared->ty = ToFixed(g.dvdy * scaleV);
 }
 
-// Whether the footprints hold every pixel the quad covers. The coordinates
-// are linear in the pixel, so the snapped corners bound them; one unit of
-// margin for the products in doubles.
-bool FootprintsCover(const int64_t X[4], const int64_t Y[4], const PreparedQuad& prepared,
-                     const AlphaFootprints& footprints) {
-    double sLow = 1e300, sHigh = -1e300, tLow = 1e300, tHigh = -1e300;
+// The texture coordinates at the snapped corners, in 16.16 texels. They are
+// linear in the pixel, so they bound those of every pixel the quad covers.
+void CornerCoordinates(const int64_t X[4], const int64_t Y[4], const PreparedQuad& prepared, double s[4],
+                       double t[4]) {
     for (int k = 0; k < 4; ++k) {
         const double x = X[k] / 256.0 - prepared.anchorX, y = Y[k] / 256.0 - prepared.anchorY;
-        const double s = prepared.s0 + x * prepared.sx + y * prepared.sy;
-        const double t = prepared.t0 + x * prepared.tx + y * prepared.ty;
-        sLow = std::min(sLow, s), sHigh = std::max(sHigh, s);
-        tLow = std::min(tLow, t), tHigh = std::max(tHigh, t);
+        s[k] = prepared.s0 + x * prepared.sx + y * prepared.sy;
+        t[k] = prepared.t0 + x * prepared.tx + y * prepared.ty;
     }
+}
+
+// Whether every pixel the quad covers samples a footprint of a level of
+// this size; one unit of margin for the products in doubles.
+bool FootprintsCover(const double s[4], const double t[4], int width, int height) {
+    const double sLow = std::min({s[0], s[1], s[2], s[3]}), sHigh = std::max({s[0], s[1], s[2], s[3]});
+    const double tLow = std::min({t[0], t[1], t[2], t[3]}), tHigh = std::max({t[0], t[1], t[2], t[3]});
     // A footprint starts at (coordinate - FootprintShift) / 65536 rounded
     // down, which must lie from -1 to size - 1.
     auto within = [](double low, double high, int size) {
         return low - 1 - FootprintShift >= -65536.0 && high + 1 - FootprintShift < 65536.0 * size;
     };
-    return within(sLow, sHigh, footprints.width) && within(tLow, tHigh, footprints.height);
+    return within(sLow, sHigh, width) && within(tLow, tHigh, height);
+}
+
+// The outline of the level outside which the look leaves the target as it
+// is; null when every pixel must be visited.
+const Outline* OutlineFor(SpanKind kind, int alphaScale, const LevelOutlines& outlines) {
+    switch (kind) {
+        case SpanDarkenBySourceAlpha: {
+            // Mul255(a, scale) is 0 exactly when a * scale <= 127: alphas
+            // below 2^k with 2^k - 1 <= 127 / scale darken nothing.
+            const int quiet = 127 / std::max(alphaScale, 1);
+            int k = 0;
+            while (k + 1 < LevelOutlines::AlphaSteps && (2 << k) - 1 <= quiet) ++k;
+            return &outlines.alpha[k];
+        }
+        case SpanMultiply: return &outlines.notWhite;
+        case SpanAddSquare: return &outlines.squareShows;
+        default: return nullptr;
+    }
+}
+
+// Sets up the row clip for the outline; false when the quad lies wholly
+// outside it. The clip stays off when the quad lies wholly inside.
+bool SetUpClip(const Outline& outline, const double s[4], const double t[4], PreparedQuad* prepared) {
+    RowClip& clip = prepared->clip;
+    if (outline.empty) return false;
+    bool inside = true;
+    for (int k = 0; k < Outline::Directions; ++k) {
+        const int a = Outline::DirectionS[k], b = Outline::DirectionT[k];
+        double low = 1e300, high = -1e300;
+        for (int c = 0; c < 4; ++c) {
+            const double v = a * (s[c] - FootprintShift) + b * (t[c] - FootprintShift);
+            low = std::min(low, v), high = std::max(high, v);
+        }
+        if (high + 2 < static_cast<double>(outline.low[k]) || low - 2 > static_cast<double>(outline.high[k]))
+            return false;
+        inside = inside && low - 2 >= static_cast<double>(outline.low[k]) &&
+                 high + 2 <= static_cast<double>(outline.high[k]);
+    }
+    if (inside) return true;
+    // The coordinate of a reference pixel, exact in 64 bits: the quad's
+    // first row at its leftmost pixel, within the quad's bounding box, where
+    // the coordinates stay near the level.
+    const int64_t rx = prepared->anchorX, ry = prepared->rowStart;
+    const int64_t sRef = int64_t{prepared->s0} + (rx - prepared->anchorX) * prepared->sx +
+                         (ry - prepared->anchorY) * prepared->sy - FootprintShift;
+    const int64_t tRef = int64_t{prepared->t0} + (rx - prepared->anchorX) * prepared->tx +
+                         (ry - prepared->anchorY) * prepared->ty - FootprintShift;
+    clip.on = true;
+    clip.refRow = static_cast<int>(ry);
+    double firstRow = prepared->rowStart, lastRow = prepared->rowEnd - 1;
+    for (int k = 0; k < Outline::Directions; ++k) {
+        const int64_t a = Outline::DirectionS[k], b = Outline::DirectionT[k];
+        const int64_t ref = a * sRef + b * tRef;
+        const int64_t alongRow = a * prepared->sx + b * prepared->tx;
+        const int64_t perRow = a * prepared->sy + b * prepared->ty;
+        const double toLow = static_cast<double>(outline.low[k] - ref);
+        const double toHigh = static_cast<double>(outline.high[k] - ref);
+        if (alongRow == 0) {
+            // Row ry + dj has ref + dj * perRow throughout.
+            clip.firstBase[k] = -1e300;
+            clip.lastBase[k] = 1e300;
+            clip.perRow[k] = 0;
+            if (perRow == 0) {
+                if (toLow > 0 || toHigh < 0) return false;
+                continue;
+            }
+            const double p = static_cast<double>(perRow);
+            firstRow = std::max(firstRow, static_cast<double>(ry) + std::min(toLow / p, toHigh / p) - 1);
+            lastRow = std::min(lastRow, static_cast<double>(ry) + std::max(toLow / p, toHigh / p) + 1);
+            continue;
+        }
+        // Pixel i of row ry + dj has ref + (i - rx) * alongRow + dj * perRow.
+        const double e = static_cast<double>(alongRow);
+        clip.firstBase[k] = static_cast<double>(rx) + std::min(toLow / e, toHigh / e);
+        clip.lastBase[k] = static_cast<double>(rx) + std::max(toLow / e, toHigh / e);
+        clip.perRow[k] = -static_cast<double>(perRow) / e;
+    }
+    if (firstRow > lastRow) return false;
+    clip.firstRow = static_cast<int>(std::floor(firstRow));
+    clip.lastRow = static_cast<int>(std::ceil(lastRow));
+    return true;
 }
 
 }  // namespace
@@ -242,6 +331,11 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
                  int rowTo, PreparedQuad* prepared) {
     const RasterStates& st = quad.states;
     const QuadVertex* c = quad.corners;
+    prepared->clip.on = false;
+    prepared->look = TallyOther;
+    prepared->lanes = 1;
+    prepared->unchanged = false;
+    prepared->tally = nullptr;
     if (DrawsNothing(st)) return false;
     int64_t X[4], Y[4];
     if (!SnapCorners(c, X, Y)) return false;
@@ -267,12 +361,20 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     p.factor = Unpack(st.textureFactor);
     p.constant = Unpack(st.blendFactor);
     double scaleU, scaleV;
-    SetUpSampler(quad.texture, st, g, p, &scaleU, &scaleV);
+    UINT level;
+    SetUpSampler(quad.texture, st, g, p, &scaleU, &scaleV, &level);
     p.alphaTest = st.alphaTestEnable != 0;
     p.alphaFunc = st.alphaFunc;
     p.alphaRef = static_cast<int>(st.alphaRef & 0xff);
     SetUpCoordinates(c, X, top, g, scaleU, scaleV, prepared);
-    if (p.footprints) p.footprintsCover = FootprintsCover(X, Y, *prepared, *p.footprints);
+    double cornerS[4], cornerT[4];
+    bool covered = false;
+    if (p.useTexture) {
+        CornerCoordinates(X, Y, *prepared, cornerS, cornerT);
+        covered = FootprintsCover(cornerS, cornerT, static_cast<int>(p.sampler.level->width),
+                                  static_cast<int>(p.sampler.level->height));
+    }
+    p.footprintsCover = p.footprints && covered;
 
     // The span loops: the general per-pixel path, or the fast loop of the
     // look that the states give.
@@ -282,11 +384,38 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     prepared->draw = DrawWithSpan;
     if (!choice.generalOnly &&
         ChooseFastKind(targetHasAlpha, p.useTexture, st, p.diffuse, p.factor, &kind, &p.alphaScale)) {
+        const bool linear = p.sampler.linear;
+        prepared->span = choice.spans[kind][linear];
+        prepared->draw = choice.quads[kind][linear];
+        prepared->look = kind == SpanDarkenBySourceAlpha ? TallyDarken
+                         : kind == SpanMultiply          ? TallyMultiply
+                         : kind == SpanAddSquare         ? TallyAddSquare
+                                                         : TallyOther;
+        if (prepared->draw != DrawWithSpan) {
+            prepared->lanes = choice.level >= SimdLevel::Avx512 && kind == SpanDarkenBySourceAlpha ? 16 : 8;
+        } else if (kind == SpanDarkenBySourceAlpha && choice.level >= SimdLevel::Sse2 && linear) {
+            prepared->lanes = 4;
+        }
         // A quad whose alpha scale is 0 leaves every pixel of the smoke blend
         // as it is.
-        if (kind == SpanDarkenBySourceAlpha && p.alphaScale == 0) return false;
-        prepared->span = choice.spans[kind][p.sampler.linear];
-        prepared->draw = choice.quads[kind][p.sampler.linear];
+        if (kind == SpanDarkenBySourceAlpha && p.alphaScale == 0) {
+            prepared->unchanged = true;
+            return false;
+        }
+        // Outside the outline of what the look can change, nothing needs a
+        // visit: for bilinear samples within the level, addressed alike on
+        // both axes, and no alpha test. Narrower quads' rows take a step or
+        // two of the SIMD loops, and narrowing them saves less than it costs.
+        const bool wide = std::max({X[0], X[1], X[2], X[3]}) - std::min({X[0], X[1], X[2], X[3]}) >= 256 * ClipMinWidth;
+        const LevelOutlines* outlines =
+            wide && linear && covered && !p.alphaTest && p.sampler.u.wrap == p.sampler.v.wrap
+                ? quad.texture->Outlines(level, p.sampler.u.wrap)
+                : nullptr;
+        const Outline* outline = outlines ? OutlineFor(kind, p.alphaScale, *outlines) : nullptr;
+        if (outline && !SetUpClip(*outline, cornerS, cornerT, prepared)) {
+            prepared->unchanged = true;
+            return false;
+        }
     }
     return true;
 }

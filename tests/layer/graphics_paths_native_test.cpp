@@ -27,6 +27,45 @@ std::vector<uint8_t> TestPicture() {
     return MakePng(64, 64, pixels, true);
 }
 
+// Empty where the looks cannot change a pixel, with colours just either
+// side of where they start to: transparent and white in the left half,
+// transparent and black in the right; near each edge a strip of one faint
+// alpha (1, 3, 4 and 15), which only some texture factors make visible and
+// which reaches further out than anything stronger; inside, alphas from 1
+// up, channels around 11 (whose square rounds to 0) and around 254.
+std::vector<uint8_t> RimPicture() {
+    std::vector<uint32_t> pixels(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double d = std::hypot(x - 30.5, y - 33.5) / 24.0;
+            uint32_t p = x < 32 ? 0x00ffffffu : 0x00000000u;
+            const bool across = x >= 20 && x < 44, along = y >= 22 && y < 46;
+            if (y >= 3 && y < 5 && across) p |= 1u << 24;
+            if (y >= 60 && y < 62 && across) p |= 3u << 24;
+            if (x >= 2 && x < 4 && along) p |= 4u << 24;
+            if (x >= 59 && x < 61 && along) p |= 15u << 24;
+            if (d < 1) {
+                const uint32_t a = 1 + static_cast<uint32_t>(254 * (1 - d)) * ((x + y) & 1);
+                const uint32_t r = 9 + static_cast<uint32_t>((x * 7 + y) % 5), g = 250 + static_cast<uint32_t>(y % 6);
+                p = (a << 24) | (r << 16) | (g << 8) | static_cast<uint32_t>(d * 40);
+            }
+            pixels[y * 64 + x] = p;
+        }
+    return MakePng(64, 64, pixels, true);
+}
+
+// A few small islands on an empty picture: what can change is far from
+// convex.
+std::vector<uint8_t> IslandPicture() {
+    std::vector<uint32_t> pixels(64 * 64, 0x00000000u);
+    const int islands[][2] = {{5, 9}, {50, 12}, {30, 30}, {10, 55}, {58, 58}};
+    for (const auto& at : islands)
+        for (int y = at[1] - 2; y <= at[1] + 2; ++y)
+            for (int x = at[0] - 2; x <= at[0] + 2; ++x)
+                if (x >= 0 && x < 64 && y >= 0 && y < 64) pixels[y * 64 + x] = 0x80ffffffu - static_cast<uint32_t>(x * 3);
+    return MakePng(64, 64, pixels, true);
+}
+
 struct Blend {
     int32_t source, dest;
 };
@@ -40,6 +79,11 @@ struct PathCase {
     std::vector<int32_t> sizes;  // negative: mirrored
     float spread;                // how far past the surface's edges positions reach
     std::function<void(IDirect3DDevice9*)> states;  // set after the pass begins
+    std::vector<uint8_t> (*picture)() = TestPicture;
+    uint32_t alphaLimit = 256;   // texture factors' alphas below this
+    // Looks whose fast loops must leave pixels out, as bits of the device's
+    // counts: 1 the smoke blend, 2 the multiply, 4 the add of the square.
+    int leavesOut = 0;
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
@@ -73,7 +117,7 @@ protected:
             body.x = static_cast<float>(next(static_cast<uint32_t>(range))) - c.spread + next(256) / 256.0f;
             body.y = static_cast<float>(next(static_cast<uint32_t>(range))) - c.spread + next(256) / 256.0f;
             body.rotation = static_cast<int32_t>(next(360));
-            body.alpha = next(6) == 0 ? 0 : static_cast<int32_t>(next(256));
+            body.alpha = next(6) == 0 ? 0 : static_cast<int32_t>(next(c.alphaLimit));
             ParticleDraw(&body);
         }
         QuadPassEnd();
@@ -82,7 +126,7 @@ protected:
 };
 
 TEST_P(RasterPathTest, FastLoopsDrawWhatTheGeneralPathDraws) {
-    const std::vector<uint8_t> png = TestPicture();
+    const std::vector<uint8_t> png = GetParam().picture();
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
     PlatformRasterPath(true, 0);
@@ -91,10 +135,20 @@ TEST_P(RasterPathTest, FastLoopsDrawWhatTheGeneralPathDraws) {
     const char* levels[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
     for (int level = 0; level <= 3; ++level) {
         PlatformRasterPath(false, level);
+        PlatformRasterCounting(true);
         const std::vector<uint32_t> fast = Draw(image);
+        PlatformRasterCounting(false);
         size_t differing = 0;
         for (size_t i = 0; i < fast.size(); ++i) differing += fast[i] != general[i];
         EXPECT_EQ(differing, 0u) << "fast loops up to " << levels[level];
+        if (GetParam().leavesOut) {
+            const PlatformRasterCounts counts = PlatformRasterCountsRead();
+            for (int look = 0; look < 3; ++look) {
+                if (!(GetParam().leavesOut & (1 << look))) continue;
+                EXPECT_GT(counts.looks[look].skipped + counts.looks[look].quadsUnchanged, 0u)
+                    << "look " << look << ", fast loops up to " << levels[level];
+            }
+        }
     }
 }
 
@@ -124,7 +178,26 @@ INSTANTIATE_TEST_SUITE_P(
                      device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
                  }},
         PathCase{"wrap_one_axis", {Looks[0], Looks[1], Looks[2]}, {16, 64}, 20,
-                 [](IDirect3DDevice9* device) { device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP); }}),
+                 [](IDirect3DDevice9* device) { device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP); }},
+        // Pictures whose empty parts the looks leave as they are, so that the
+        // fast loops leave out what cannot change; quads wide enough for it,
+        // from every mip level.
+        PathCase{"white_and_black_rims", {Looks[0], Looks[1], Looks[2]}, {-64, 8, 33, 48, 64, 130, 900}, 300,
+                 [](IDirect3DDevice9*) {}, RimPicture, 256, 7},
+        PathCase{"faint_factors", {Looks[0], Looks[1], Looks[2]}, {40, 64, 200}, 40, [](IDirect3DDevice9*) {},
+                 RimPicture, 9, 7},
+        PathCase{"islands", {Looks[0], Looks[1], Looks[2]}, {33, 64, 150, 600}, 100, [](IDirect3DDevice9*) {},
+                 IslandPicture, 256, 5},
+        PathCase{"rims_wrapped", {Looks[0], Looks[1], Looks[2]}, {40, 64, 200}, 40,
+                 [](IDirect3DDevice9* device) {
+                     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+                     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+                 },
+                 RimPicture, 256, 1},
+        PathCase{"rims_under_other_blends",
+                 {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
+                  {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR}},
+                 {40, 64, 200}, 20, [](IDirect3DDevice9*) {}, RimPicture}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 // Many quads in one pass: 45,000 of the three looks at every size, which is
