@@ -10,8 +10,22 @@
 #include "demo/particle.h"
 #include "graphics/graphics.h"
 #include "graphics_files.h"
+#if !defined(_WIN32)
+#include "testing.h"
+#endif
 
 namespace {
+
+// The stand-in's count of the calling thread's drawing; Direct3D has none.
+#if defined(_WIN32)
+void Counting(bool) {}
+double CallerDrawSeconds() { return 0; }
+constexpr bool CallerCounted = false;
+#else
+void Counting(bool on) { PlatformRasterCounting(on); }
+double CallerDrawSeconds() { return PlatformRasterCountsRead().callerDrawSeconds; }
+constexpr bool CallerCounted = true;
+#endif
 
 constexpr int SurfaceWidth = 600;
 constexpr int SurfaceHeight = 580;
@@ -78,7 +92,7 @@ int main() {
     }
     const std::vector<ParticleBody> kinds = Kinds(smoke, fire, scorch);
 
-    std::printf("%-8s %10s %12s %14s\n", "N", "ms/frame", "Mpixel/frame", "ns/pixel");
+    std::printf("%-8s %10s %12s %14s %15s\n", "N", "ms/frame", "Mpixel/frame", "ns/pixel", "caller ns/quad");
     for (int count : {1000, 10000, 100000}) {
         // Particles spread over the surface with a fixed pattern, all inside.
         std::vector<ParticleBody> particles(static_cast<size_t>(count));
@@ -95,18 +109,30 @@ int main() {
             pixels += static_cast<double>(body.width) * body.height;
         }
         const int frames = count >= 100000 ? 3 : (count >= 10000 ? 10 : 50);
+        // The calling thread's own time per particle: the particle loops, less
+        // what it spent in them drawing along with the helpers (the device
+        // counts it).
+        double loopSeconds = 0;
+        Counting(true);
         auto start = std::chrono::steady_clock::now();
         for (int frame = 0; frame < frames; ++frame) {
             for (int y = 0; y < SurfaceHeight; y += BlitImageHeight(ground))
                 for (int x = 0; x < SurfaceWidth; x += BlitImageWidth(ground)) BlitImageDraw(ground, x, y);
             QuadPassBegin();
+            const double drawnBefore = CallerDrawSeconds();
+            const auto loopStart = std::chrono::steady_clock::now();
             for (ParticleBody& body : particles) ParticleDraw(&body);
+            loopSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
+            loopSeconds -= CallerDrawSeconds() - drawnBefore;
             QuadPassEnd();
             ScreenFlip();
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Counting(false);
         double perFrame = seconds / frames;
-        std::printf("%-8d %10.2f %12.2f %14.2f\n", count, perFrame * 1e3, pixels / 1e6, perFrame * 1e9 / pixels);
+        std::printf("%-8d %10.2f %12.2f %14.2f", count, perFrame * 1e3, pixels / 1e6, perFrame * 1e9 / pixels);
+        if (CallerCounted) std::printf(" %15.1f", loopSeconds * 1e9 / (static_cast<double>(count) * frames));
+        std::printf("\n");
         std::fflush(stdout);
     }
     GraphicsShutdown();

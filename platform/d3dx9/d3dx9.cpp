@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -247,8 +248,25 @@ D3DXMATRIX* WINAPI D3DXMatrixRotationZ(D3DXMATRIX* out, FLOAT angle) {
     // sine and cosine differ in their last bit now and then (glibc's and the
     // web build's), their double-precision ones all but never do so after
     // rounding, and every build of the stand-in draws the same picture.
-    const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    // Callers turn by the same few angles again and again: the last results
+    // are kept per thread, keyed by the angle's bits, so a repeated angle
+    // costs no sine and cosine and gives the same values.
+    struct Turn {
+        uint32_t bits;
+        bool known;
+        float c, s;
+    };
+    thread_local Turn turns[64] = {};
+    uint32_t bits;
+    std::memcpy(&bits, &angle, sizeof bits);
+    Turn& turn = turns[(bits ^ (bits >> 7) ^ (bits >> 15)) & 63];
+    if (!turn.known || turn.bits != bits) {
+        turn.c = static_cast<float>(std::cos(static_cast<double>(angle)));
+        turn.s = static_cast<float>(std::sin(static_cast<double>(angle)));
+        turn.bits = bits;
+        turn.known = true;
+    }
+    const float c = turn.c, s = turn.s;
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) out->m[r][k] = r == k ? 1.0f : 0.0f;
     out->_11 = c;
