@@ -118,5 +118,6 @@ PlatformRasterCounts PlatformRasterCountsRead();
 // 0 leaves all drawing to the calling thread; a negative number restores the
 // default, one less than the processor's cores and at most 7. It holds for
 // the queues whose helpers have not started yet (they start with the first
-// chunk of quads). The picture must not change with it.
+// chunk of quads), and the queue's bands of rows follow the number of
+// drawing threads. The picture must not change with it.
 void PlatformDrawThreads(int helpers);

@@ -62,12 +62,19 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// The threads that draw: the helpers and the calling thread.
+int DrawingThreads() {
+    const int setting = helperSetting.load();
+    return setting >= 0 ? setting + 1
+                        : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+}
+
 }  // namespace
 
 // Draws the quads of one band of a chunk, counting them when asked.
 void QuadQueue::DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks) {
-    const int rowFrom = band * BandRows;
-    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + BandRows);
+    const int rowFrom = band * bandRows_;
+    const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + bandRows_);
     for (uint16_t index : chunk.bands[static_cast<size_t>(band)]) {
         if (PrepareQuad(chunk.quads[index], static_cast<int>(target_.height), targetHasAlpha_, rowFrom, rowTo,
                         &prepared)) {
@@ -82,10 +89,17 @@ void QuadQueue::DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, L
     }
 }
 
+int QuadQueue::BandRowsFor(int height, int drawingThreads) {
+    const int bands = 2 * std::max(1, drawingThreads);
+    const int rows = (height + bands - 1) / bands;
+    return std::min(128, std::max(32, (rows + 7) / 8 * 8));
+}
+
 QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
     : target_(target),
       targetHasAlpha_(targetHasAlpha),
-      bandCount_(std::max(1, static_cast<int>((target.height + BandRows - 1) / BandRows))),
+      bandRows_(BandRowsFor(static_cast<int>(target.height), DrawingThreads())),
+      bandCount_(std::max(1, static_cast<int>((target.height + bandRows_ - 1) / bandRows_))),
       bands_(static_cast<size_t>(bandCount_)) {}
 
 QuadQueue::~QuadQueue() {
@@ -139,7 +153,7 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
         const float top = std::max(quad.yMin - 1.0f, 0.0f);
         const float bottom = std::min(quad.yMax + 1.0f, static_cast<float>(target_.height - 1));
         if (top <= bottom) {
-            const int first = static_cast<int>(top) / BandRows, last = static_cast<int>(bottom) / BandRows;
+            const int first = static_cast<int>(top) / bandRows_, last = static_cast<int>(bottom) / bandRows_;
             for (int band = first; band <= last; ++band) chunk.bands[static_cast<size_t>(band)].push_back(index);
         }
     } catch (...) {
@@ -226,10 +240,8 @@ bool QuadQueue::Empty() const { return !open_ && chunks_.empty(); }
 void QuadQueue::StartHelpers() {
     if (helpersStarted_) return;
     helpersStarted_ = true;
-    const int setting = helperSetting.load();
-    const unsigned helpers = setting >= 0 ? static_cast<unsigned>(setting)
-                                          : std::min(8u, std::max(1u, std::thread::hardware_concurrency())) - 1;
-    for (unsigned i = 0; i < helpers; ++i) {
+    const int helpers = DrawingThreads() - 1;
+    for (int i = 0; i < helpers; ++i) {
         try {
             threads_.emplace_back([this] { Run(); });
         } catch (...) {

@@ -29,7 +29,10 @@ public:
     void Finish();
     bool Empty() const;
 
-    static constexpr int BandRows = 128;
+    // Rows per band: at least two bands for every drawing thread, so that a
+    // thread whose band is taken finds another, and at most 128 rows; at
+    // least 32, so that a quad spans few bands.
+    static int BandRowsFor(int height, int drawingThreads);
     static constexpr size_t ChunkQuads = 1024;
     static constexpr long MaxBacklog = 32;  // chunks published but not drawn
 
@@ -65,6 +68,7 @@ private:
 
     PixelStore& target_;
     bool targetHasAlpha_;
+    int bandRows_;
     int bandCount_;
     std::vector<Band> bands_;
     Chunk* open_ = nullptr;       // the chunk being filled

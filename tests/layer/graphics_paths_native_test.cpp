@@ -261,7 +261,8 @@ TEST_F(QueueTest, AnyNumberOfHelpersDrawsTheSamePicture) {
     Reopen(0);
     const std::vector<uint32_t> alone = DrawMany();
     EXPECT_GT(Measure(alone, SurfaceWidth, 0x6a5a40).count, SurfaceWidth * SurfaceHeight / 2) << "the scene draws too little to tell";
-    for (int helpers : {1, 2, 5}) {
+    // The bands follow the drawing threads: 128, 104, 56 and 40 rows here.
+    for (int helpers : {1, 2, 5, 7}) {
         Reopen(helpers);
         EXPECT_EQ(Differing(DrawMany(), alone), 0u) << helpers << " helpers";
     }
