@@ -263,8 +263,9 @@ const Outline* OutlineFor(SpanKind kind, int alphaScale, const LevelOutlines& ou
 }
 
 // Sets up the row clip for the outline; false when the quad lies wholly
-// outside it. The clip stays off when the quad lies wholly inside.
-bool SetUpClip(const Outline& outline, const double s[4], const double t[4], PreparedQuad* prepared) {
+// outside it. The clip stays off when the quad lies wholly inside, and
+// without `rows`, where only a quad wholly outside is worth finding.
+bool SetUpClip(const Outline& outline, const double s[4], const double t[4], bool rows, PreparedQuad* prepared) {
     RowClip& clip = prepared->clip;
     if (outline.empty) return false;
     bool inside = true;
@@ -280,7 +281,7 @@ bool SetUpClip(const Outline& outline, const double s[4], const double t[4], Pre
         inside = inside && low - 2 >= static_cast<double>(outline.low[k]) &&
                  high + 2 <= static_cast<double>(outline.high[k]);
     }
-    if (inside) return true;
+    if (inside || !rows) return true;
     // The coordinate of a reference pixel, exact in 64 bits: the quad's
     // first row at its leftmost pixel, within the quad's bounding box, where
     // the coordinates stay near the level.
@@ -406,13 +407,15 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
         // visit: for bilinear samples within the level, addressed alike on
         // both axes, and no alpha test. Narrower quads' rows take a step or
         // two of the SIMD loops, and narrowing them saves less than it costs.
+        // So do the smoke blend's rows: its pictures' alpha reaches close to
+        // their outline's edges, and only quads wholly outside are left out.
         const bool wide = std::max({X[0], X[1], X[2], X[3]}) - std::min({X[0], X[1], X[2], X[3]}) >= 256 * ClipMinWidth;
         const LevelOutlines* outlines =
             wide && linear && covered && !p.alphaTest && p.sampler.u.wrap == p.sampler.v.wrap
                 ? quad.texture->Outlines(level, p.sampler.u.wrap)
                 : nullptr;
         const Outline* outline = outlines ? OutlineFor(kind, p.alphaScale, *outlines) : nullptr;
-        if (outline && !SetUpClip(*outline, cornerS, cornerT, prepared)) {
+        if (outline && !SetUpClip(*outline, cornerS, cornerT, kind != SpanDarkenBySourceAlpha, prepared)) {
             prepared->unchanged = true;
             return false;
         }
