@@ -286,10 +286,8 @@ bool SetUpClip(const Outline& outline, const double s[4], const double t[4], boo
     // first row at its leftmost pixel, within the quad's bounding box, where
     // the coordinates stay near the level.
     const int64_t rx = prepared->anchorX, ry = prepared->rowStart;
-    const int64_t sRef = int64_t{prepared->s0} + (rx - prepared->anchorX) * prepared->sx +
-                         (ry - prepared->anchorY) * prepared->sy - FootprintShift;
-    const int64_t tRef = int64_t{prepared->t0} + (rx - prepared->anchorX) * prepared->tx +
-                         (ry - prepared->anchorY) * prepared->ty - FootprintShift;
+    const int64_t sRef = int64_t{prepared->s0} + (ry - prepared->anchorY) * prepared->sy - FootprintShift;
+    const int64_t tRef = int64_t{prepared->t0} + (ry - prepared->anchorY) * prepared->ty - FootprintShift;
     clip.on = true;
     clip.refRow = static_cast<int>(ry);
     double firstRow = prepared->rowStart, lastRow = prepared->rowEnd - 1;
