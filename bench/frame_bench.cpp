@@ -13,9 +13,13 @@
 // a faster device must keep (the surface's are checked by a test too); and
 // per scene what the device drew (PrintCosts).
 // Usage: frame_bench [--step-ms N] [--seed N] [--continuous-frames N] [--no-costs]
+//                    [--replay N]
 // With --continuous-frames, continuous mode runs that many frames instead of
 // until the count levels off. --no-costs leaves the device's counting off
-// (a few additions per row drawn), for timings alone.
+// (a few additions per row drawn), for timings alone. --replay N goes on in
+// continuous mode and records N frames for each number of drawing threads
+// in a table, then prints what the queue would do with that many threads
+// (replay.h): a model of this frame on more cores than this machine has.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -23,10 +27,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "demo/demo.h"
 #include "demo/particle.h"
 #include "frame_scenes.h"
+#include "replay.h"
 #include "runtime/runtime.h"
 #include "testing.h"
 
@@ -97,12 +103,53 @@ void PrintCosts(const Scene& scene) {
     std::fflush(stdout);
 }
 
+// Records `count` frames for each number of drawing threads and replays
+// them. A frame's own time after its last barrier (the present's copy to
+// the window) is the calling thread's work before its first chunk: both are
+// done while nothing is queued.
+void ReplayTable(frames::Turns& turns, long count) {
+    std::printf("replay of %ld continuous frames per row, from the drawing recorded on the calling thread alone:\n",
+                count);
+    std::printf("  %7s %6s %9s %9s   %-28s %12s\n", "threads", "bands", "ms/frame", "frames/s",
+                "caller: making/drawing/waiting", "drawing work");
+    std::vector<PlatformDrawnChunk> taken(8192);
+    for (int threads : {1, 2, 3, 4, 6, 8, 12, 16}) {
+        std::vector<PlatformDrawnChunk> chunks;
+        PlatformRasterRecord(threads);
+        for (long f = 0; f < count; ++f) {
+            PlatformRasterRecord(threads);
+            const double seconds = turns.Turn();
+            const size_t n = PlatformRasterRecordTake(taken.data(), taken.size());
+            double recorded = 0;
+            for (size_t i = 0; i < n; ++i) {
+                recorded += taken[i].produceSeconds;
+                for (int b = 0; b < taken[i].bands; ++b) recorded += taken[i].bandSeconds[b];
+            }
+            if (n == 0 || !taken[n - 1].barrier) continue;  // only whole frames count
+            taken[0].produceSeconds += std::max(0.0, seconds - recorded);
+            chunks.insert(chunks.end(), taken.begin(), taken.begin() + static_cast<long>(n));
+        }
+        const replay::Result model = replay::Run(chunks, threads);
+        if (model.frames == 0) {
+            std::printf("  %7d: no whole frame recorded\n", threads);
+            continue;
+        }
+        char caller[64];
+        std::snprintf(caller, sizeof caller, "%.1f / %.1f / %.1f ms", model.produceSeconds * 1e3,
+                      model.drawSeconds * 1e3, model.waitSeconds * 1e3);
+        std::printf("  %7d %6d %9.1f %9.1f   %-28s %9.1f ms\n", threads, chunks.front().bands,
+                    model.frameSeconds * 1e3, 1.0 / model.frameSeconds, caller, model.workSeconds * 1e3);
+        std::fflush(stdout);
+    }
+    PlatformRasterRecord(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     DWORD stepMs = frames::StepMs;
     uint32_t seed = frames::Seed;
-    long continuousFrames = 0;
+    long continuousFrames = 0, replayFrames = 0;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--no-costs") == 0) countCosts = false;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -112,6 +159,7 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--continuous-frames") == 0) continuousFrames = std::strtol(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--step-ms") == 0) stepMs = static_cast<DWORD>(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (std::strcmp(argv[i], "--replay") == 0) replayFrames = std::strtol(argv[i + 1], nullptr, 10);
         else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
     }
     if (stepMs == 0) stepMs = 1;
@@ -157,6 +205,7 @@ int main(int argc, char** argv) {
         for (long i = 0; i < continuousFrames; ++i) Frame(turns, fixed);
         Print(fixed);
         PrintCosts(fixed);
+        if (replayFrames > 0) ReplayTable(turns, replayFrames);
         frames::End();
         return 0;
     }
@@ -185,6 +234,7 @@ int main(int argc, char** argv) {
     PrintCosts(level);
     std::printf("continuous: levelled off after %.1f virtual seconds at %.0f live particles\n",
                 static_cast<double>(rising.frames) * turns.Step() / 1000.0, mean);
+    if (replayFrames > 0) ReplayTable(turns, replayFrames);
     FrameLoop.ContinuousMode = 0;
 
     frames::End();

@@ -121,3 +121,24 @@ PlatformRasterCounts PlatformRasterCountsRead();
 // chunk of quads), and the queue's bands of rows follow the number of
 // drawing threads. The picture must not change with it.
 void PlatformDrawThreads(int helpers);
+// Software device: records the drawing's work, for a model of other numbers
+// of drawing threads. While on, the bands of rows are cut as for
+// `drawingThreads` threads, and the calling thread draws each chunk of quads
+// itself as it is published, band by band, timing each band. A chunk's
+// record holds the calling thread's own time since the last record (making
+// the quads), each band's time, and whether the caller then needed every
+// pixel (a present or a lock of the back buffer). 0 turns it off. It takes
+// effect while no quad is queued; every call starts the calling thread's
+// time anew, so that time between frames can be left out. The picture must
+// not change with it.
+constexpr int PlatformRecordBands = 32;  // bands past the last are timed into it
+struct PlatformDrawnChunk {
+    double produceSeconds;
+    bool barrier;
+    int bands;
+    double bandSeconds[PlatformRecordBands];
+};
+void PlatformRasterRecord(int drawingThreads);
+// Moves up to `max` of the records made since the last call, oldest first,
+// to `to`, and forgets the rest; returns how many it moved.
+size_t PlatformRasterRecordTake(PlatformDrawnChunk* to, size_t max);

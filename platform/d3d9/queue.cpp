@@ -27,6 +27,16 @@ std::mutex countLock;
 LookTally countedLooks[TallyLooks];
 double callerDraw = 0, callerWait = 0;
 
+// PlatformRasterRecord: the calling thread's records, and the moment its
+// last record ended.
+std::atomic<int> recordSetting{0};
+std::vector<PlatformDrawnChunk> records;
+std::chrono::steady_clock::time_point recordMark;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void AddCounts(const LookTally (&looks)[TallyLooks]) {
     std::lock_guard<std::mutex> hold(countLock);
     for (int k = 0; k < TallyLooks; ++k) {
@@ -49,7 +59,7 @@ public:
     }
     ~CallerTime() {
         if (!on_) return;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double seconds = SecondsSince(start_);
         std::lock_guard<std::mutex> hold(countLock);
         total_ += seconds;
     }
@@ -100,7 +110,47 @@ QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
       targetHasAlpha_(targetHasAlpha),
       bandRows_(BandRowsFor(static_cast<int>(target.height), DrawingThreads())),
       bandCount_(std::max(1, static_cast<int>((target.height + bandRows_ - 1) / bandRows_))),
-      bands_(static_cast<size_t>(bandCount_)) {}
+      bands_(static_cast<size_t>(bandCount_)) {
+    // Room for the most bands a recording can ask for: its changes of the
+    // bands then allocate nothing.
+    bands_.reserve(static_cast<size_t>(std::max(bandCount_, static_cast<int>((target.height + 31) / 32))));
+}
+
+void QuadQueue::FollowRecording() {
+    const int setting = recordSetting.load();
+    if (setting == recordingFor_) return;
+    const int rows = BandRowsFor(static_cast<int>(target_.height), setting > 0 ? setting : DrawingThreads());
+    std::lock_guard<std::mutex> hold(lock_);
+    recordingFor_ = setting;
+    bandRows_ = rows;
+    bandCount_ = std::max(1, static_cast<int>((target_.height + rows - 1) / rows));
+    Band caughtUp;
+    caughtUp.done = published_;
+    bands_.assign(static_cast<size_t>(bandCount_), caughtUp);
+}
+
+void QuadQueue::DrawRecorded(Chunk* chunk) {
+    PlatformDrawnChunk record = {};
+    record.produceSeconds = SecondsSince(recordMark);
+    record.bands = std::min(bandCount_, PlatformRecordBands);
+    if (chunk) {
+        PreparedQuad prepared;
+        for (int b = 0; b < bandCount_; ++b) {
+            const auto start = std::chrono::steady_clock::now();
+            DrawBand(*chunk, b, prepared, nullptr);
+            record.bandSeconds[std::min(b, PlatformRecordBands - 1)] += SecondsSince(start);
+        }
+    }
+    // Giving the chunk back is the calling thread's own work, in the next
+    // record.
+    recordMark = std::chrono::steady_clock::now();
+    if (chunk) Keep(chunk);
+    recordedSinceFinish_ = chunk != nullptr;
+    try {
+        records.push_back(record);
+    } catch (...) {
+    }
+}
 
 QuadQueue::~QuadQueue() {
     {
@@ -128,19 +178,20 @@ QuadQueue::Chunk* QuadQueue::NewChunk() {
     } else {
         chunk = new (std::nothrow) Chunk();
         if (!chunk) return nullptr;
-        try {
-            chunk->quads.reserve(ChunkQuads);
-            chunk->bands.resize(static_cast<size_t>(bandCount_));
-        } catch (...) {
-            delete chunk;
-            return nullptr;
-        }
+    }
+    try {
+        chunk->quads.reserve(ChunkQuads);
+        chunk->bands.resize(static_cast<size_t>(bandCount_));  // a recording may have cut other bands
+    } catch (...) {
+        delete chunk;
+        return nullptr;
     }
     return chunk;
 }
 
 bool QuadQueue::Add(const QueuedQuad& quad) {
     if (!open_) {
+        if (chunks_.empty()) FollowRecording();
         open_ = NewChunk();
         if (!open_) return false;
     }
@@ -171,6 +222,11 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
 void QuadQueue::Publish() {
     if (!open_) return;
     if (open_->quads.empty()) return;
+    if (recordingFor_ > 0) {
+        DrawRecorded(open_);
+        open_ = nullptr;
+        return;
+    }
     try {
         std::lock_guard<std::mutex> hold(lock_);
         PlatformAllocationPoint();  // the list of published chunks may grow
@@ -195,7 +251,16 @@ void QuadQueue::Publish() {
 }
 
 void QuadQueue::Finish() {
+    const bool chunkOpen = open_ && !open_->quads.empty();
     Publish();
+    if (recordingFor_ > 0) {
+        // The caller needs every pixel now: the last record says so, or a
+        // record of no drawing does when no chunk was open.
+        if (!chunkOpen) DrawRecorded(nullptr);
+        if (!records.empty()) records.back().barrier = true;
+        recordedSinceFinish_ = false;
+        return;
+    }
     {
         CallerTime time(callerDraw);
         while (DrawSomeBand()) {}
@@ -235,7 +300,7 @@ void QuadQueue::Keep(Chunk* chunk) {
     }
 }
 
-bool QuadQueue::Empty() const { return !open_ && chunks_.empty(); }
+bool QuadQueue::Empty() const { return !open_ && chunks_.empty() && !recordedSinceFinish_; }
 
 void QuadQueue::StartHelpers() {
     if (helpersStarted_) return;
@@ -348,6 +413,18 @@ void PlatformRasterCounting(bool on) {
         d3d9::callerDraw = d3d9::callerWait = 0;
     }
     d3d9::counting.store(on);
+}
+
+void PlatformRasterRecord(int drawingThreads) {
+    d3d9::recordMark = std::chrono::steady_clock::now();
+    d3d9::recordSetting.store(std::max(0, drawingThreads));
+}
+
+size_t PlatformRasterRecordTake(PlatformDrawnChunk* to, size_t max) {
+    const size_t count = std::min(max, d3d9::records.size());
+    std::copy(d3d9::records.begin(), d3d9::records.begin() + static_cast<long>(count), to);
+    d3d9::records.clear();
+    return count;
 }
 
 PlatformRasterCounts PlatformRasterCountsRead() {

@@ -47,6 +47,10 @@ private:
     };
 
     void DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks);
+    // PlatformRasterRecord: while the queue is idle, cuts the bands as the
+    // recording asks; a recorded chunk is drawn and timed at once.
+    void FollowRecording();
+    void DrawRecorded(Chunk* chunk);
     Chunk* NewChunk();
     void Publish();
     void StartHelpers();
@@ -81,6 +85,8 @@ private:
     std::mutex lock_;
     std::condition_variable work_, idle_;
     bool stopping_ = false;
+    int recordingFor_ = 0;  // drawing threads the bands are cut for while recording
+    bool recordedSinceFinish_ = false;
 };
 
 }  // namespace d3d9

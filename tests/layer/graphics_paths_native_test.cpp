@@ -268,6 +268,40 @@ TEST_F(QueueTest, AnyNumberOfHelpersDrawsTheSamePicture) {
     }
 }
 
+// A recorded pass is drawn on the calling thread with the bands cut for the
+// threads asked for: the same picture, a record per chunk of 1024 quads
+// and its bands' times, and the present as the one barrier, at the
+// end. Turned off, the queue draws with its helpers again.
+TEST_F(QueueTest, ARecordedPassDrawsTheSamePictureAndTimesEveryBand) {
+    Reopen(-1);
+    const std::vector<uint32_t> expected = DrawMany();
+    std::vector<PlatformDrawnChunk> records(100);
+    const struct {
+        int threads, bands;  // SurfaceHeight rows in bands of 128, 80 and 32 rows
+    } cuts[] = {{1, 5}, {4, 8}, {16, 19}};
+    for (const auto& cut : cuts) {
+        PlatformRasterRecord(cut.threads);
+        const std::vector<uint32_t> picture = DrawMany();
+        const size_t count = PlatformRasterRecordTake(records.data(), records.size());
+        PlatformRasterRecord(0);
+        EXPECT_EQ(Differing(picture, expected), 0u) << cut.threads << " threads";
+        ASSERT_EQ(count, 44u) << cut.threads << " threads";  // 45,000 quads
+        double produced = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const PlatformDrawnChunk& record = records[i];
+            EXPECT_EQ(record.barrier, i + 1 == count) << "record " << i;
+            ASSERT_EQ(record.bands, cut.bands) << cut.threads << " threads";
+            double drawing = 0;
+            for (int b = 0; b < record.bands; ++b) drawing += record.bandSeconds[b];
+            EXPECT_GT(drawing, 0.0) << "record " << i;
+            produced += record.produceSeconds;
+        }
+        EXPECT_GT(produced, 0.0);
+    }
+    EXPECT_EQ(Differing(DrawMany(), expected), 0u) << "after recording";
+    EXPECT_EQ(PlatformRasterRecordTake(records.data(), records.size()), 0u) << "recorded after it was turned off";
+}
+
 // The only allocation points while quads are drawn are the hand-overs of
 // chunks to the helpers; whichever fails, that chunk is drawn on the
 // calling thread after everything handed over before it.
