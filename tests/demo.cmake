@@ -29,6 +29,8 @@ target_compile_definitions(assets_tests PRIVATE ${ASSET_FILE_SIZES})
 # The pictures as the D3DX9 library reports them: Wine's on win32, the
 # stand-in's natively.
 demo_test(assets_d3dx_tests SOURCES unit/assets_d3dx_test.cpp LIBS demo_assets demo_platform LABEL layer)
+# The rotation matrices D3DX9 makes, repeated angles among others.
+demo_test(d3dx_rotation_tests SOURCES unit/d3dx_rotation_test.cpp LIBS demo_platform LABEL layer LAYER graphics)
 
 if(DEMO_WIN32)
     # The icon and manifest resources as Windows finds them.

@@ -248,18 +248,20 @@ D3DXMATRIX* WINAPI D3DXMatrixRotationZ(D3DXMATRIX* out, FLOAT angle) {
     // sine and cosine differ in their last bit now and then (glibc's and the
     // web build's), their double-precision ones all but never do so after
     // rounding, and every build of the stand-in draws the same picture.
-    // Callers turn by the same few angles again and again: the last results
-    // are kept per thread, keyed by the angle's bits, so a repeated angle
-    // costs no sine and cosine and gives the same values.
+    // Callers turn by the same few angles again and again: the results are
+    // kept per thread, keyed by the angle's bits, so a repeated angle costs
+    // no sine and cosine and gives the same values. Whole numbers from 0 to
+    // 511 each have a place of their own; other angles share 64 places.
     struct Turn {
         uint32_t bits;
         bool known;
         float c, s;
     };
-    thread_local Turn turns[64] = {};
+    thread_local Turn wholeTurns[512] = {}, turns[64] = {};
     uint32_t bits;
     std::memcpy(&bits, &angle, sizeof bits);
-    Turn& turn = turns[(bits ^ (bits >> 7) ^ (bits >> 15)) & 63];
+    const bool whole = bits < 0x44000000u && static_cast<float>(static_cast<int>(angle)) == angle;  // +0 to 511
+    Turn& turn = whole ? wholeTurns[static_cast<int>(angle)] : turns[(bits ^ (bits >> 7) ^ (bits >> 15)) & 63];
     if (!turn.known || turn.bits != bits) {
         turn.c = static_cast<float>(std::cos(static_cast<double>(angle)));
         turn.s = static_cast<float>(std::sin(static_cast<double>(angle)));
