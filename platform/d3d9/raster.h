@@ -222,6 +222,7 @@ struct PreparedQuad {
     RowClip clip;
     int look = TallyOther;
     int lanes = 1;                 // pixels per step of its loop
+    bool pairedEnds = false;       // two rows' short ends share a step
     bool unchanged = false;        // set when PrepareQuad finds that it can change no pixel
     LookTally* tally = nullptr;    // set by the caller when counting
     int rowStart = 0, rowEnd = 0;  // rows to draw
@@ -274,7 +275,11 @@ RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
             const int n = to - from;
             ++quad.tally->rows;
             quad.tally->pixels += static_cast<uint64_t>(n);
-            quad.tally->laneSlots += static_cast<uint64_t>((n + quad.lanes - 1) / quad.lanes * quad.lanes);
+            // A row's end of half the lanes or fewer shares a step with
+            // another row's where the loop pairs them.
+            const int whole = n / quad.lanes * quad.lanes, end = n - whole;
+            const int endLanes = end == 0 ? 0 : quad.pairedEnds && 2 * end <= quad.lanes ? quad.lanes / 2 : quad.lanes;
+            quad.tally->laneSlots += static_cast<uint64_t>(whole + endLanes);
         }
         const uint32_t dx = static_cast<uint32_t>(from - quad.anchorX);
         body(j, from, to, static_cast<int32_t>(rowS + dx * sx), static_cast<int32_t>(rowT + dx * tx));

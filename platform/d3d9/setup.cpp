@@ -333,6 +333,7 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     prepared->clip.on = false;
     prepared->look = TallyOther;
     prepared->lanes = 1;
+    prepared->pairedEnds = false;
     prepared->unchanged = false;
     prepared->tally = nullptr;
     if (DrawsNothing(st)) return false;
@@ -391,7 +392,9 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
                          : kind == SpanAddSquare         ? TallyAddSquare
                                                          : TallyOther;
         if (prepared->draw != DrawWithSpan) {
-            prepared->lanes = choice.level >= SimdLevel::Avx512 && kind == SpanDarkenBySourceAlpha ? 16 : 8;
+            const bool sixteen = choice.level >= SimdLevel::Avx512 && kind == SpanDarkenBySourceAlpha;
+            prepared->lanes = sixteen ? 16 : 8;
+            prepared->pairedEnds = sixteen;
         } else if (kind == SpanDarkenBySourceAlpha && choice.level >= SimdLevel::Sse2 && linear) {
             prepared->lanes = 4;
         }

@@ -11,5 +11,5 @@ if(NOT DEMO_WEB)
     # GCC 12's AVX-512 shift intrinsics start from an undefined vector, which
     # it then reports as maybe uninitialised.
     set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/spans_avx512.cpp PROPERTIES COMPILE_OPTIONS
-        "-mavx512f;-mavx512bw;$<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>")
+        "-mavx512f;-mavx512bw;-mavx512vl;$<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>")
 endif()
