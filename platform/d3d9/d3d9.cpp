@@ -613,23 +613,24 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     const DWORD* rs = renderStates_;
     const DWORD* stage = stageStates_[0];
     const DWORD* sampler = samplerStates_[0];
-    QueuedQuad quad;
-    std::copy(corners, corners + 4, quad.corners);
-    quad.diffuse = diffuse;
-    quad.texture = texture;
-    quad.yMin = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    quad.yMax = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    quad.states = {rs[D3DRS_ALPHABLENDENABLE], rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP],
-                   rs[D3DRS_COLORWRITEENABLE], rs[D3DRS_ALPHATESTENABLE], rs[D3DRS_ALPHAFUNC], rs[D3DRS_ALPHAREF],
-                   rs[D3DRS_TEXTUREFACTOR], rs[D3DRS_BLENDFACTOR], stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG1],
-                   stage[D3DTSS_COLORARG2], stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2],
-                   sampler[D3DSAMP_MIPFILTER], sampler[D3DSAMP_MINFILTER], sampler[D3DSAMP_MAGFILTER],
-                   sampler[D3DSAMP_ADDRESSU], sampler[D3DSAMP_ADDRESSV]};
     if (texture) texture->AddRef();
     // Giving references back may end the last one on this device: it stays
     // until the queue is done with it.
     AddRefCount();
-    const bool queued = queue_->Add(quad);
+    const bool queued = queue_->Add([&](QueuedQuad& quad) {
+        for (int k = 0; k < 4; ++k) quad.corners[k] = corners[k];
+        quad.diffuse = diffuse;
+        quad.texture = texture;
+        quad.yMin = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        quad.yMax = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+        quad.states = {rs[D3DRS_ALPHABLENDENABLE], rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], rs[D3DRS_BLENDOP],
+                       rs[D3DRS_COLORWRITEENABLE], rs[D3DRS_ALPHATESTENABLE], rs[D3DRS_ALPHAFUNC],
+                       rs[D3DRS_ALPHAREF], rs[D3DRS_TEXTUREFACTOR], rs[D3DRS_BLENDFACTOR], stage[D3DTSS_COLOROP],
+                       stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], stage[D3DTSS_ALPHAOP],
+                       stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], sampler[D3DSAMP_MIPFILTER],
+                       sampler[D3DSAMP_MINFILTER], sampler[D3DSAMP_MAGFILTER], sampler[D3DSAMP_ADDRESSU],
+                       sampler[D3DSAMP_ADDRESSV]};
+    });
     if (!queued && texture) texture->Release();  // still bound, so not the last reference
     ReleaseCount();
     return queued ? D3D_OK : E_OUTOFMEMORY;

@@ -189,16 +189,25 @@ QuadQueue::Chunk* QuadQueue::NewChunk() {
     return chunk;
 }
 
-bool QuadQueue::Add(const QueuedQuad& quad) {
+QueuedQuad* QuadQueue::Place() {
     if (!open_) {
         if (chunks_.empty()) FollowRecording();
         open_ = NewChunk();
-        if (!open_) return false;
+        if (!open_) return nullptr;
     }
-    Chunk& chunk = *open_;
-    const uint16_t index = static_cast<uint16_t>(chunk.quads.size());
     try {
-        chunk.quads.push_back(quad);
+        open_->quads.emplace_back();  // within the room the chunk keeps
+    } catch (...) {
+        return nullptr;
+    }
+    return &open_->quads.back();
+}
+
+bool QuadQueue::Sort() {
+    Chunk& chunk = *open_;
+    const QueuedQuad& quad = chunk.quads.back();
+    const uint16_t index = static_cast<uint16_t>(chunk.quads.size() - 1);
+    try {
         // The bands whose rows the quad may touch: the rows from yMin up to
         // yMax, give or take the corners' snapping. NaN corners touch none.
         const float top = std::max(quad.yMin - 1.0f, 0.0f);
@@ -210,7 +219,7 @@ bool QuadQueue::Add(const QueuedQuad& quad) {
     } catch (...) {
         // The quad is not drawn: it leaves the chunk and the bands that took
         // it, and the caller keeps its texture reference.
-        if (chunk.quads.size() > index) chunk.quads.pop_back();
+        chunk.quads.pop_back();
         for (std::vector<uint16_t>& band : chunk.bands)
             if (!band.empty() && band.back() == index) band.pop_back();
         return false;

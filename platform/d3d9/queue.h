@@ -21,9 +21,16 @@ public:
     QuadQueue(const QuadQueue&) = delete;
     QuadQueue& operator=(const QuadQueue&) = delete;
 
-    // Takes the quad with the texture reference it carries; false, with the
-    // reference given back later all the same, when no memory is left for it.
-    bool Add(const QueuedQuad& quad);
+    // Takes a quad, made in its place in the queue by make(QueuedQuad&),
+    // with the texture reference it carries; false, the quad not taken and
+    // its reference still the caller's, when no memory is left for it.
+    template <class Make>
+    bool Add(Make&& make) {
+        QueuedQuad* quad = Place();
+        if (!quad) return false;
+        make(*quad);
+        return Sort();
+    }
     // Draws every quad added so far and gives their references back; returns
     // when every pixel is written.
     void Finish();
@@ -46,6 +53,11 @@ private:
         bool busy = false;
     };
 
+    // The next quad's place at the end of the open chunk, or nullptr.
+    QueuedQuad* Place();
+    // Sorts the quad at the end of the open chunk into the bands it may
+    // touch; false, the quad left out again, when no memory is left.
+    bool Sort();
     void DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks);
     // PlatformRasterRecord: while the queue is idle, cuts the bands as the
     // recording asks; a recorded chunk is drawn and timed at once.

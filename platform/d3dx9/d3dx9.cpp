@@ -243,6 +243,24 @@ HRESULT WINAPI D3DXCreateFontA(IDirect3DDevice9*, INT, UINT, UINT, UINT, BOOL, D
     return E_NOTIMPL;
 }
 
+namespace {
+
+// A matrix row stored whole where the processor has four-float stores: the
+// multiply reads rows whole, and a wide load across narrower stores not yet
+// in the cache waits for them.
+void StoreRow(float* row, float a, float b, float c, float d) {
+#if defined(__SSE__)
+    _mm_storeu_ps(row, _mm_setr_ps(a, b, c, d));
+#else
+    row[0] = a;
+    row[1] = b;
+    row[2] = c;
+    row[3] = d;
+#endif
+}
+
+}  // namespace
+
 D3DXMATRIX* WINAPI D3DXMatrixRotationZ(D3DXMATRIX* out, FLOAT angle) {
     // In double, rounded once to float: the C libraries' single-precision
     // sine and cosine differ in their last bit now and then (glibc's and the
@@ -269,22 +287,18 @@ D3DXMATRIX* WINAPI D3DXMatrixRotationZ(D3DXMATRIX* out, FLOAT angle) {
         turn.known = true;
     }
     const float c = turn.c, s = turn.s;
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) out->m[r][k] = r == k ? 1.0f : 0.0f;
-    out->_11 = c;
-    out->_12 = s;
-    out->_21 = -s;
-    out->_22 = c;
+    StoreRow(out->m[0], c, s, 0.0f, 0.0f);
+    StoreRow(out->m[1], -s, c, 0.0f, 0.0f);
+    StoreRow(out->m[2], 0.0f, 0.0f, 1.0f, 0.0f);
+    StoreRow(out->m[3], 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 
 D3DXMATRIX* WINAPI D3DXMatrixScaling(D3DXMATRIX* out, FLOAT sx, FLOAT sy, FLOAT sz) {
-    for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) out->m[r][k] = 0.0f;
-    out->_11 = sx;
-    out->_22 = sy;
-    out->_33 = sz;
-    out->_44 = 1.0f;
+    StoreRow(out->m[0], sx, 0.0f, 0.0f, 0.0f);
+    StoreRow(out->m[1], 0.0f, sy, 0.0f, 0.0f);
+    StoreRow(out->m[2], 0.0f, 0.0f, sz, 0.0f);
+    StoreRow(out->m[3], 0.0f, 0.0f, 0.0f, 1.0f);
     return out;
 }
 

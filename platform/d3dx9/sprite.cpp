@@ -4,6 +4,9 @@
 
 #include <new>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "d3d9/internal.h"
 #include "d3dx9/internal.h"
@@ -123,7 +126,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetTransform(const D3DXMATRIX* transform) override {
         if (!transform) return D3DERR_INVALIDCALL;
-        transform_ = *transform;
+        // Float by float: callers often set the translation just before, and
+        // a wide load across those single stores would wait for them.
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) transform_.m[r][c] = transform->m[r][c];
         return D3D_OK;
     }
 
@@ -166,23 +172,30 @@ public:
         const float tw = static_cast<float>(base.width), th = static_cast<float>(base.height);
         const float pu[4] = {area.left / tw, area.right / tw, area.right / tw, area.left / tw};
         const float pv[4] = {area.top / th, area.top / th, area.bottom / th, area.bottom / th};
-        BatchedQuad quad;
+        // Made in its place in the batch: a copy would read it back wide
+        // right after it was written a float at a time.
+        try {
+            batch_.emplace_back();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        BatchedQuad& quad = batch_.back();
         quad.texture = texture;
         quad.colour = colour;
         const D3DXMATRIX& m = transform_;
         // The corners go half a pixel up and left after the transform, so
         // that a quad at a whole-pixel position puts every pixel centre on
         // a texel centre, as the platform's sprite does.
+        // Each corner is stored whole, as the device reads it.
         for (int k = 0; k < 4; ++k) {
-            quad.corners[k].x = px[k] * m._11 + py[k] * m._21 + z * m._31 + m._41 - 0.5f;
-            quad.corners[k].y = px[k] * m._12 + py[k] * m._22 + z * m._32 + m._42 - 0.5f;
-            quad.corners[k].u = pu[k];
-            quad.corners[k].v = pv[k];
-        }
-        try {
-            batch_.push_back(quad);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
+            const float x = px[k] * m._11 + py[k] * m._21 + z * m._31 + m._41 - 0.5f;
+            const float y = px[k] * m._12 + py[k] * m._22 + z * m._32 + m._42 - 0.5f;
+#if defined(__SSE__)
+            static_assert(sizeof(d3d9::QuadVertex) == 4 * sizeof(float), "a corner is four floats");
+            _mm_storeu_ps(&quad.corners[k].x, _mm_setr_ps(x, y, pu[k], pv[k]));
+#else
+            quad.corners[k] = {x, y, pu[k], pv[k]};
+#endif
         }
         texture->AddRef();
         return D3D_OK;
