@@ -8,9 +8,14 @@ void ParticlePass() {
     ListReset(ParticleList);
     while (ListNext(ParticleList) != nullptr) {
         // The next particle is fetched from memory while this one is worked
-        // on: the list's elements lie scattered, and with many thousands of
-        // them each would otherwise wait for memory.
-        if (ParticleList.current->next != nullptr) __builtin_prefetch(ParticleList.current->next);
+        // on, every cache line of it: the list's elements lie scattered, and
+        // with many thousands of them each would otherwise wait for memory.
+        if (const ListElement* next = ParticleList.current->next) {
+            constexpr size_t Bytes = sizeof(ListElement) + sizeof(Particle);
+            const char* bytes = reinterpret_cast<const char*>(next);
+            for (size_t at = 0; at < Bytes; at += 64) __builtin_prefetch(bytes + at);
+            __builtin_prefetch(bytes + Bytes - 1);
+        }
         Particle* particle = ParticleOf(ParticleList.current);
         if (particle->update(&particle->body) != 0) {
             // The update may have added particles behind this one; by the
