@@ -305,6 +305,30 @@ void Texture::PrepareFootprints() {
         for (size_t i = 0; i < levels_.size(); ++i)
             MakeOutlines(levels_[i], FormatHasAlpha(format_), wrap != 0, &outlines[wrap][i]);
     }
+    // Texels beyond the edges repeat the edge (clamp) or the opposite edge
+    // (wrap).
+    auto address = [](bool wrap, int i, int size) {
+        if (i < 0) return wrap ? size - 1 : 0;
+        if (i >= size) return wrap ? 0 : size - 1;
+        return i;
+    };
+    std::vector<PaddedTexels> padded[2];
+    for (int wrap = 0; wrap < 2; ++wrap) {
+        padded[wrap].assign(levels_.size(), PaddedTexels{});
+        for (size_t i = 0; i < levels_.size(); ++i) {
+            const PixelStore& level = levels_[i];
+            PaddedTexels& pad = padded[wrap][i];
+            if (level.width > PaddedTexels::MaxPaddedSide || level.height > PaddedTexels::MaxPaddedSide) continue;
+            pad.width = static_cast<int>(level.width);
+            pad.height = static_cast<int>(level.height);
+            pad.texels.resize(static_cast<size_t>(pad.Stride()) * static_cast<size_t>(pad.height + 2));
+            uint32_t* out = pad.texels.data();
+            for (int y = -1; y <= pad.height; ++y) {
+                const uint32_t* row = level.Row(static_cast<UINT>(address(wrap != 0, y, pad.height)));
+                for (int x = -1; x <= pad.width; ++x) *out++ = row[address(wrap != 0, x, pad.width)];
+            }
+        }
+    }
     std::vector<AlphaFootprints> made[2];
     for (int wrap = 0; wrap < 2; ++wrap) {
         made[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaFootprints{});
@@ -314,15 +338,9 @@ void Texture::PrepareFootprints() {
             f.width = static_cast<int>(level.width);
             f.height = static_cast<int>(level.height);
             f.words.resize(static_cast<size_t>(f.width + 1) * static_cast<size_t>(f.height + 1));
-            // Texels beyond the edges repeat the edge (clamp) or the opposite
-            // edge (wrap).
-            auto address = [wrap](int i, int size) {
-                if (i < 0) return wrap ? size - 1 : 0;
-                if (i >= size) return wrap ? 0 : size - 1;
-                return i;
-            };
             auto alpha = [&](int x, int y) {
-                return level.Row(static_cast<UINT>(address(y, f.height)))[address(x, f.width)] >> 24;
+                return level.Row(static_cast<UINT>(address(wrap != 0, y, f.height)))[address(wrap != 0, x, f.width)] >>
+                       24;
             };
             uint32_t* out = f.words.data();
             for (int y = -1; y < f.height; ++y)
@@ -334,6 +352,8 @@ void Texture::PrepareFootprints() {
     footprints_[1].swap(made[1]);
     outlines_[0].swap(outlines[0]);
     outlines_[1].swap(outlines[1]);
+    padded_[0].swap(padded[0]);
+    padded_[1].swap(padded[1]);
     footprintVersion_ = version_;
 }
 

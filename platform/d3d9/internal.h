@@ -54,6 +54,19 @@ struct AlphaFootprints {
     }
 };
 
+// A level's texels with a border of one texel all round, as clamped or
+// wrapped addressing reads beyond the edges: texel (x, y), for x from -1 to
+// width and y from -1 to height, at (y + 1) * Stride() + (x + 1). The two
+// texels side by side of a bilinear footprint lie next to each other, so one
+// 64-bit read takes both. Made for levels of MaxPaddedSide or less.
+struct PaddedTexels {
+    static constexpr int MaxPaddedSide = 512;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> texels;  // (height + 2) rows of (width + 2)
+    int Stride() const { return width + 2; }
+};
+
 // Where in a level a quad's pixels can change the target, for one way of
 // blending: an outline around every bilinear footprint holding a texel that
 // can, in footprint coordinates (a sample's 16.16 texel coordinate less
@@ -171,6 +184,12 @@ public:
         const std::vector<AlphaFootprints>& planes = footprints_[wrap ? 1 : 0];
         return level < planes.size() ? &planes[level] : nullptr;
     }
+    // The padded texels of a level for wrapped or clamped addressing on
+    // both axes; null for larger levels and before they are made.
+    const PaddedTexels* Padded(UINT level, bool wrap) const {
+        const std::vector<PaddedTexels>& planes = padded_[wrap ? 1 : 0];
+        return level < planes.size() && !planes[level].texels.empty() ? &planes[level] : nullptr;
+    }
     // The outlines of a level for wrapped or clamped addressing on both
     // axes; null before they are made.
     const LevelOutlines* Outlines(UINT level, bool wrap) const {
@@ -190,6 +209,7 @@ private:
     std::vector<PixelStore> levels_;
     std::vector<AlphaFootprints> footprints_[2];  // clamped, wrapped; per level
     std::vector<LevelOutlines> outlines_[2];      // clamped, wrapped; per level
+    std::vector<PaddedTexels> padded_[2];         // clamped, wrapped; per level
 };
 
 // One corner of a screen-space quad as the sprite hands it over.

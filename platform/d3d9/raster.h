@@ -137,6 +137,10 @@ struct SpanParams {
     // every pixel of the quad.
     const AlphaFootprints* footprints = nullptr;
     bool footprintsCover = false;
+    // The sampled level's padded texels, and whether every pixel of the
+    // quad samples a footprint within them.
+    const PaddedTexels* padded = nullptr;
+    bool paddedCover = false;
     int alphaScale = 255;  // the texel's alpha is multiplied by this
     bool alphaTest = false;
     DWORD alphaFunc = 0;

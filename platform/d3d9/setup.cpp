@@ -199,8 +199,9 @@ void SetUpSampler(const Texture* texture, const RasterStates& st, const Gradient
     sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
     sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
     // The footprints' border serves when both axes address alike.
-    if (!sampler.forceOpaque && sampler.u.wrap == sampler.v.wrap) {
-        p.footprints = texture->Footprints(level, sampler.u.wrap);
+    if (sampler.u.wrap == sampler.v.wrap) {
+        if (!sampler.forceOpaque) p.footprints = texture->Footprints(level, sampler.u.wrap);
+        p.padded = texture->Padded(level, sampler.u.wrap);
     }
     *scaleU = w;
     *scaleV = h;
@@ -375,6 +376,7 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
                                   static_cast<int>(p.sampler.level->height));
     }
     p.footprintsCover = p.footprints && covered;
+    p.paddedCover = p.padded && covered;
 
     // The span loops: the general per-pixel path, or the fast loop of the
     // look that the states give.
@@ -392,9 +394,10 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
                          : kind == SpanAddSquare         ? TallyAddSquare
                                                          : TallyOther;
         if (prepared->draw != DrawWithSpan) {
-            const bool sixteen = choice.level >= SimdLevel::Avx512 && kind == SpanDarkenBySourceAlpha;
+            const bool sixteen = choice.level >= SimdLevel::Avx512 &&
+                                 (kind == SpanDarkenBySourceAlpha || kind == SpanMultiply || kind == SpanAddSquare);
             prepared->lanes = sixteen ? 16 : 8;
-            prepared->pairedEnds = sixteen;
+            prepared->pairedEnds = sixteen && kind == SpanDarkenBySourceAlpha;
         } else if (kind == SpanDarkenBySourceAlpha && choice.level >= SimdLevel::Sse2 && linear) {
             prepared->lanes = 4;
         }
