@@ -115,8 +115,9 @@ void ReplayTable(frames::Turns& turns, long count) {
     std::vector<PlatformDrawnChunk> taken(8192);
     for (int threads : {1, 2, 3, 4, 6, 8, 12, 16}) {
         std::vector<PlatformDrawnChunk> chunks;
-        PlatformRasterRecord(threads);
         for (long f = 0; f < count; ++f) {
+            // Every frame's record starts at the frame, not where the last
+            // one ended: the time in between is the benchmark's.
             PlatformRasterRecord(threads);
             const double seconds = turns.Turn();
             const size_t n = PlatformRasterRecordTake(taken.data(), taken.size());
