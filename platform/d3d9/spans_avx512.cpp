@@ -10,21 +10,32 @@ namespace d3d9 {
 
 namespace {
 
+// The bilinear footprints of sixteen coordinates: the offsets
+// (y + 1) * stride + (x + 1) of their top-left texels, from 16-bit halves,
+// and the fractions of a texel right and down, 0 to 255.
+struct Footprints {
+    __m512i offset, fx, fy;
+};
+
+RASTER_INLINE Footprints FootprintsAt(__m512i s, __m512i t, int stride) {
+    const __m512i low8 = _mm512_set1_epi32(0xff), one = _mm512_set1_epi32(1);
+    const __m512i s0 = _mm512_sub_epi32(s, _mm512_set1_epi32(FootprintShift));
+    const __m512i t0 = _mm512_sub_epi32(t, _mm512_set1_epi32(FootprintShift));
+    const __m512i xy = _mm512_or_si512(_mm512_add_epi32(_mm512_srai_epi32(s0, 16), one),
+                                       _mm512_slli_epi32(_mm512_add_epi32(_mm512_srai_epi32(t0, 16), one), 16));
+    return {_mm512_madd_epi16(xy, _mm512_set1_epi32(stride << 16 | 1)),
+            _mm512_and_si512(_mm512_srai_epi32(s0, 8), low8), _mm512_and_si512(_mm512_srai_epi32(t0, 8), low8)};
+}
+
 // Sixteen pixels of the smoke blend from (s, t) on over `destination`:
 // their new values in `darkened`, and the lanes of `active` that change.
 RASTER_INLINE __mmask16 Darken(__m512i destination, __m512i s, __m512i t, const AlphaFootprints& f,
                                __m512i alphaScale, __mmask16 active, __m512i* darkened) {
     const __m512i zero = _mm512_setzero_si512(), low8 = _mm512_set1_epi32(0xff), full = _mm512_set1_epi32(256);
-    const __m512i half = _mm512_set1_epi32(128), one = _mm512_set1_epi32(1);
-    const __m512i s0 = _mm512_sub_epi32(s, _mm512_set1_epi32(FootprintShift));
-    const __m512i t0 = _mm512_sub_epi32(t, _mm512_set1_epi32(FootprintShift));
-    const __m512i fx = _mm512_and_si512(_mm512_srai_epi32(s0, 8), low8);
-    const __m512i fy = _mm512_and_si512(_mm512_srai_epi32(t0, 8), low8);
-    // Word offsets (y + 1) * stride + (x + 1), from 16-bit halves.
-    const __m512i xy = _mm512_or_si512(_mm512_add_epi32(_mm512_srai_epi32(s0, 16), one),
-                                       _mm512_slli_epi32(_mm512_add_epi32(_mm512_srai_epi32(t0, 16), one), 16));
-    const __m512i offset = _mm512_madd_epi16(xy, _mm512_set1_epi32(f.Stride() << 16 | 1));
-    const __m512i q = _mm512_mask_i32gather_epi32(zero, active, offset, f.words.data(), 4);
+    const __m512i half = _mm512_set1_epi32(128);
+    const Footprints at = FootprintsAt(s, t, f.Stride());
+    const __m512i fx = at.fx, fy = at.fy;
+    const __m512i q = _mm512_mask_i32gather_epi32(zero, active, at.offset, f.words.data(), 4);
     // Each 32-bit lane: a texel in its low half, its right neighbour in the high.
     const __m512i pairMask = _mm512_set1_epi32(0x00ff00ff);
     const __m512i topPairs = _mm512_and_si512(q, pairMask);
@@ -165,15 +176,9 @@ RASTER_INLINE __m512i MultiplySixteen(__m512i a, __m512i b) {
 // texels: a footprint's two top texels in one 64-bit read, its two bottom
 // ones in another. Only the lanes of `active` read.
 RASTER_INLINE __m512i SampleSixteen(__m512i s, __m512i t, const PaddedTexels& padded, __mmask16 active) {
-    const __m512i low8 = _mm512_set1_epi32(0xff), one = _mm512_set1_epi32(1), zero = _mm512_setzero_si512();
-    const __m512i s0 = _mm512_sub_epi32(s, _mm512_set1_epi32(FootprintShift));
-    const __m512i t0 = _mm512_sub_epi32(t, _mm512_set1_epi32(FootprintShift));
-    const __m512i fx = _mm512_and_si512(_mm512_srai_epi32(s0, 8), low8);
-    const __m512i fy = _mm512_and_si512(_mm512_srai_epi32(t0, 8), low8);
-    // Texel offsets (y + 1) * stride + (x + 1), from 16-bit halves.
-    const __m512i xy = _mm512_or_si512(_mm512_add_epi32(_mm512_srai_epi32(s0, 16), one),
-                                       _mm512_slli_epi32(_mm512_add_epi32(_mm512_srai_epi32(t0, 16), one), 16));
-    const __m512i offset = _mm512_madd_epi16(xy, _mm512_set1_epi32(padded.Stride() << 16 | 1));
+    const __m512i one = _mm512_set1_epi32(1), zero = _mm512_setzero_si512();
+    const Footprints at = FootprintsAt(s, t, padded.Stride());
+    const __m512i fx = at.fx, fy = at.fy, offset = at.offset;
     const __m256i first = _mm512_castsi512_si256(offset), second = _mm512_extracti64x4_epi64(offset, 1);
     const __m256i down = _mm256_set1_epi32(padded.Stride());
     const __mmask8 firstActive = static_cast<__mmask8>(active), secondActive = static_cast<__mmask8>(active >> 8);
