@@ -10,6 +10,21 @@ namespace d3d9 {
 
 namespace {
 
+// The texture coordinates of a row's sixteen lanes: S and T from the row's
+// first pixel on, and their move per step of sixteen.
+struct Lanes {
+    __m512i sOffsets, tOffsets, sStep, tStep;
+    explicit Lanes(const PreparedQuad& quad) {
+        const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        sOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.sx));
+        tOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.tx));
+        sStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.sx)));
+        tStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.tx)));
+    }
+    __m512i S(int32_t s) const { return _mm512_add_epi32(_mm512_set1_epi32(s), sOffsets); }
+    __m512i T(int32_t t) const { return _mm512_add_epi32(_mm512_set1_epi32(t), tOffsets); }
+};
+
 // The bilinear footprints of sixteen coordinates: the offsets
 // (y + 1) * stride + (x + 1) of their top-left texels, from 16-bit halves,
 // and the fractions of a texel right and down, 0 to 255.
@@ -101,11 +116,7 @@ void DarkenQuadAvx512(PreparedQuad& quad, PixelStore& target) {
         return;
     }
     const AlphaFootprints& f = *p.footprints;
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i sOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.sx));
-    const __m512i tOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.tx));
-    const __m512i sStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.sx)));
-    const __m512i tStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.tx)));
+    const Lanes lanes(quad);
     const __m512i scale = _mm512_set1_epi32(p.alphaScale);
     const int width = static_cast<int>(target.width);
     // A row's end of eight pixels or fewer past its steps of sixteen waits
@@ -116,13 +127,12 @@ void DarkenQuadAvx512(PreparedQuad& quad, PixelStore& target) {
     __m512i waitingS = _mm512_setzero_si512(), waitingT = _mm512_setzero_si512();
     WalkRows(quad, width, [&](int row, int from, int to, int32_t s, int32_t t) RASTER_INLINE_LAMBDA {
         uint32_t* out = target.Row(static_cast<UINT>(row));
-        __m512i sLanes = _mm512_add_epi32(_mm512_set1_epi32(s), sOffsets);
-        __m512i tLanes = _mm512_add_epi32(_mm512_set1_epi32(t), tOffsets);
+        __m512i sLanes = lanes.S(s), tLanes = lanes.T(t);
         int i = from;
         for (; to - i >= 16; i += 16) {
             DarkenSixteen(out + i, sLanes, tLanes, f, scale, static_cast<__mmask16>(0xffff));
-            sLanes = _mm512_add_epi32(sLanes, sStep);
-            tLanes = _mm512_add_epi32(tLanes, tStep);
+            sLanes = _mm512_add_epi32(sLanes, lanes.sStep);
+            tLanes = _mm512_add_epi32(tLanes, lanes.tStep);
         }
         const int rest = to - i;
         if (rest == 0) return;
@@ -214,18 +224,13 @@ void ColourQuadAvx512(PreparedQuad& quad, PixelStore& target) {
         return;
     }
     const PaddedTexels& padded = *p.padded;
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i sOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.sx));
-    const __m512i tOffsets = _mm512_mullo_epi32(lane, _mm512_set1_epi32(quad.tx));
-    const __m512i sStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.sx)));
-    const __m512i tStep = _mm512_set1_epi32(static_cast<int>(16u * static_cast<uint32_t>(quad.tx)));
+    const Lanes lanes(quad);
     const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xff000000u));
     const __m512i rgb = _mm512_set1_epi32(0x00ffffff);
     const int width = static_cast<int>(target.width);
     WalkRows(quad, width, [&](int row, int from, int to, int32_t s, int32_t t) RASTER_INLINE_LAMBDA {
         uint32_t* out = target.Row(static_cast<UINT>(row));
-        __m512i sLanes = _mm512_add_epi32(_mm512_set1_epi32(s), sOffsets);
-        __m512i tLanes = _mm512_add_epi32(_mm512_set1_epi32(t), tOffsets);
+        __m512i sLanes = lanes.S(s), tLanes = lanes.T(t);
         for (int i = from; i < to; i += 16) {
             const __mmask16 active = to - i >= 16 ? static_cast<__mmask16>(0xffff)
                                                   : static_cast<__mmask16>((1u << (to - i)) - 1u);
@@ -241,8 +246,8 @@ void ColourQuadAvx512(PreparedQuad& quad, PixelStore& target) {
                 write = _mm512_mask_test_epi32_mask(active, texel, rgb);
             }
             _mm512_mask_storeu_epi32(out + i, write, result);
-            sLanes = _mm512_add_epi32(sLanes, sStep);
-            tLanes = _mm512_add_epi32(tLanes, tStep);
+            sLanes = _mm512_add_epi32(sLanes, lanes.sStep);
+            tLanes = _mm512_add_epi32(tLanes, lanes.tStep);
         }
     });
 }
