@@ -1,36 +1,31 @@
-// The replay of recorded drawing work through the queue's rules (replay.h),
-// as a simulation of events in time: each thread is busy until a moment,
-// and the earliest moment is handled next.
+// The replay of recorded drawing work through the queue's own rules
+// (d3d9::BandSchedule, replay.h), as a simulation of events in time: each
+// thread is busy until a moment, and the earliest moment is handled next.
 #include "replay.h"
 
 #include <algorithm>
 #include <limits>
 
+#include "d3d9/schedule.h"
+
 namespace replay {
 namespace {
 
-constexpr long Batch = 64;
-constexpr long MaxBacklog = 32;
-
-struct Band {
-    long done = 0;  // chunks drawn in this band
-    bool busy = false;
-};
+using d3d9::BandSchedule;
 
 struct Worker {
     bool busy = false;
     double start = 0, until = 0;
-    int band = -1;  // the band being drawn; -1 for the caller making a chunk
-    long to = 0;    // the band is drawn up to this chunk when done
+    bool drawing = false;  // a band's turn, else the caller making a chunk
+    BandSchedule::Turn turn{};
 };
 
 class Model {
 public:
     Model(const std::vector<PlatformDrawnChunk>& chunks, int threads)
-        : chunks_(chunks), workers_(static_cast<size_t>(std::max(1, threads))) {
-        const int bandCount = chunks.empty() ? 1 : std::max(1, chunks.front().bands);
-        bands_.resize(static_cast<size_t>(bandCount));
-    }
+        : chunks_(chunks),
+          workers_(static_cast<size_t>(std::max(1, threads))),
+          schedule_(chunks.empty() ? 1 : std::max(1, chunks.front().bands)) {}
 
     Result Run() {
         // The chunks up to the last barrier.
@@ -50,10 +45,8 @@ public:
             Worker& worker = workers_[first];
             const double now = worker.until;
             worker.busy = false;
-            if (worker.band >= 0) {
-                Band& band = bands_[static_cast<size_t>(worker.band)];
-                band.done = worker.to;
-                band.busy = false;
+            if (worker.drawing) {
+                schedule_.Done(worker.turn);
                 if (first == 0) callerDraw_ += now - worker.start;
             } else {
                 produce_ += now - worker.start;
@@ -82,35 +75,18 @@ public:
 private:
     enum CallerState { Making, DrawingAlong, AtBarrier, Waiting };
 
-    long Completed() const {
-        long completed = published_;
-        for (const Band& band : bands_) completed = std::min(completed, band.done);
-        return completed;
-    }
-
-    // The free band furthest behind with work, or -1.
-    int FreeBand() const {
-        int chosen = -1;
-        for (size_t b = 0; b < bands_.size(); ++b) {
-            const Band& band = bands_[b];
-            if (band.busy || band.done >= published_) continue;
-            if (chosen < 0 || band.done < bands_[static_cast<size_t>(chosen)].done) chosen = static_cast<int>(b);
-        }
-        return chosen;
-    }
-
-    void TakeBand(size_t w, int b, double now) {
-        Band& band = bands_[static_cast<size_t>(b)];
-        band.busy = true;
-        const long to = std::min(published_, band.done + Batch);
-        double cost = 0;
-        for (long c = band.done; c < to; ++c) cost += chunks_[static_cast<size_t>(c)].bandSeconds[b];
+    // Has worker w take the free band furthest behind; false when none.
+    bool TakeBand(size_t w, double now) {
         Worker& worker = workers_[w];
+        if (!schedule_.Take(&worker.turn)) return false;
+        double cost = 0;
+        for (long c = worker.turn.from; c < worker.turn.to; ++c)
+            cost += chunks_[static_cast<size_t>(c)].bandSeconds[worker.turn.band];
         worker.busy = true;
-        worker.band = b;
-        worker.to = to;
+        worker.drawing = true;
         worker.start = now;
         worker.until = now + cost;
+        return true;
     }
 
     void StartMaking(double now) {
@@ -118,7 +94,7 @@ private:
         if (next_ >= end_) return;
         Worker& caller = workers_[0];
         caller.busy = true;
-        caller.band = -1;
+        caller.drawing = false;
         caller.start = now;
         caller.until = now + chunks_[static_cast<size_t>(next_)].produceSeconds;
     }
@@ -129,9 +105,9 @@ private:
         // A record of no drawing only marks the barrier.
         bool drawn = false;
         for (int b = 0; b < chunk.bands; ++b) drawn = drawn || chunk.bandSeconds[b] > 0;
-        if (drawn) ++published_;
+        if (drawn) schedule_.Publish();
         if (chunk.barrier) caller_ = AtBarrier;
-        else if (published_ - Completed() > MaxBacklog) caller_ = DrawingAlong;
+        else if (schedule_.StartsDrawingAlong()) caller_ = DrawingAlong;
         else StartMaking(now);
     }
 
@@ -139,18 +115,14 @@ private:
         // The caller first: it goes on where the real one checks.
         if (!workers_[0].busy) {
             if (caller_ == DrawingAlong) {
-                const int b = published_ - Completed() > MaxBacklog / 2 ? FreeBand() : -1;
-                if (b >= 0) TakeBand(0, b, now);
-                else StartMaking(now);
+                if (!schedule_.GoesOnDrawingAlong() || !TakeBand(0, now)) StartMaking(now);
             } else if (caller_ == AtBarrier) {
-                const int b = FreeBand();
-                if (b >= 0) TakeBand(0, b, now);
-                else {
+                if (!TakeBand(0, now)) {
                     caller_ = Waiting;
                     waitFrom_ = now;
                 }
             }
-            if (caller_ == Waiting && Completed() == published_) {
+            if (caller_ == Waiting && schedule_.Completed() == schedule_.Published()) {
                 wait_ += now - waitFrom_;
                 ++frames_;
                 lastBarrier_ = now;
@@ -159,16 +131,14 @@ private:
         }
         for (size_t w = 1; w < workers_.size(); ++w) {
             if (workers_[w].busy) continue;
-            const int b = FreeBand();
-            if (b < 0) break;
-            TakeBand(w, b, now);
+            if (!TakeBand(w, now)) break;
         }
     }
 
     const std::vector<PlatformDrawnChunk>& chunks_;
     std::vector<Worker> workers_;
-    std::vector<Band> bands_;
-    long end_ = 0, next_ = 0, published_ = 0, frames_ = 0;
+    BandSchedule schedule_;
+    long end_ = 0, next_ = 0, frames_ = 0;
     CallerState caller_ = Making;
     double waitFrom_ = 0, lastBarrier_ = 0, produce_ = 0, callerDraw_ = 0, wait_ = 0;
 };

@@ -1,14 +1,14 @@
 // A model of the device's drawing on more cores than this machine has: the
 // work of recorded frames (PlatformRasterRecord: per chunk of quads, the
 // calling thread's time making it and each band's drawing time) replayed
-// through the queue's rules for a given number of drawing threads:
+// through the queue's own scheduling class (d3d9::BandSchedule) for a given
+// number of drawing threads:
 //   - the calling thread makes the chunks one after the other and publishes
 //     each when it is made;
-//   - a free thread takes the band furthest behind among those not taken
-//     (the first such band on a tie) and draws it in up to 64 chunks
-//     published and not drawn there yet, in chunk order;
-//   - more than 32 chunks published and not drawn everywhere: the calling
-//     thread draws bands until 16 are left or no band is free;
+//   - a free thread takes the band the schedule gives it (the band furthest
+//     behind) for the chunks the schedule gives, in chunk order;
+//   - after a publish the calling thread draws along while the schedule's
+//     draw-along rule says so and a band is free;
 //   - a chunk the caller needs the pixels after (a barrier, the end of a
 //     frame) has the calling thread draw bands while any is free, then wait
 //     for all of them.

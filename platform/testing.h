@@ -91,25 +91,37 @@ void PlatformHostRestore(HWND window);
 void PlatformHostMove(HWND window, int x, int y);
 void PlatformHostFocusLost(HWND window);
 
-// Software device: which span loops draw. With `generalOnly` every pixel goes
-// through the general per-pixel path; otherwise the fast loops are used up to
-// `simd` (0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512, each only where the processor
-// has it). Only while no quad is queued (after a present or a lock of the
-// back buffer). The picture must not change with either.
-void PlatformRasterPath(bool generalOnly, int simd);
+// Software device: its table of loops, each drawing one look with one
+// filter on processors with given features. PlatformRasterLoops tells how
+// many rows the table has, PlatformRasterLoopName a row's name and
+// PlatformRasterLoopRuns whether this processor runs it.
+int PlatformRasterLoops();
+const char* PlatformRasterLoopName(int row);
+bool PlatformRasterLoopRuns(int row);
+// Which loops draw: PlatformRasterBest, the best the processor runs (the
+// default); PlatformRasterGeneral, every pixel through the general per-pixel
+// path; or a row of the table alone for its look and filter, every other
+// quad through the general path. Only while no quad is queued (after a
+// present or a lock of the back buffer). The picture must not change.
+constexpr int PlatformRasterBest = -1, PlatformRasterGeneral = -2;
+void PlatformRasterPath(int path);
 // Software device: what its drawing did, per look (the smoke blend, the
 // multiply, the add of the square, and every other state), counted from the
 // moment counting is turned on until it is turned off; turning it on starts
 // from 0. Quads count once per band of rows they are drawn in; pixels are
 // those visited, skipped those of the quads' rows that could not change and
 // were left out; lane slots are the SIMD lanes of the steps that visited the
-// pixels. The calling thread's time spent drawing and waiting for the
-// drawing threads is counted too.
+// pixels. Quads are counted per row of the table of loops too, and those
+// of the general path. The calling thread's time spent drawing and waiting
+// for the drawing threads is counted as well.
+constexpr int PlatformRasterLoopsMax = 32;
 struct PlatformRasterLook {
     unsigned long long quads, quadsUnchanged, rows, pixels, skipped, laneSlots;
 };
 struct PlatformRasterCounts {
     PlatformRasterLook looks[4];
+    unsigned long long loopQuads[PlatformRasterLoopsMax];
+    unsigned long long generalQuads;
     double callerDrawSeconds, callerWaitSeconds;
 };
 void PlatformRasterCounting(bool on);

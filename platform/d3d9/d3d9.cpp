@@ -109,28 +109,39 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
-PixelStore& Surface::Store() {
+const PixelStore& Surface::Read() {
     if (device_) device_->FlushQuads();
-    if (texture_) texture_->Touch();
+    return *store_;
+}
+
+PixelStore& Surface::Write() {
+    if (device_) device_->FlushQuads();
+    if (texture_) texture_->MarkChanged();
     return *store_;
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
     if (!locked || !lockable_ || locked_) return D3DERR_INVALIDCALL;
-    if (device_) device_->FlushQuads();
-    if (texture_) texture_->Touch();
     RECT whole = {0, 0, static_cast<LONG>(store_->width), static_cast<LONG>(store_->height)};
     const RECT& area = rect ? *rect : whole;
     if (!RectInside(area, store_->width, store_->height)) return D3DERR_INVALIDCALL;
-    locked->Pitch = static_cast<INT>(store_->width * 4);
-    locked->pBits = store_->Row(static_cast<UINT>(area.top)) + area.left;
+    PixelStore& store = Write();
+    locked->Pitch = static_cast<INT>(store.width * 4);
+    locked->pBits = store.Row(static_cast<UINT>(area.top)) + area.left;
     locked_ = true;
+    if (texture_) texture_->LevelLocked(true);
     return D3D_OK;
 }
 
 HRESULT Surface::UnlockRect() {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
+    // A draw while the level was locked made tables from the texels as they
+    // were then; they are made again from the texels as the lock left them.
+    if (texture_) {
+        texture_->LevelLocked(false);
+        texture_->MarkChanged();
+    }
     return D3D_OK;
 }
 
@@ -211,150 +222,34 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 void Texture::GenerateMipLevels() {
     device_->FlushQuads();
-    bool alpha = FormatHasAlpha(format_);
-    for (UINT i = 1; i < Levels(); ++i) {
-        const PixelStore& src = levels_[i - 1];
-        PixelStore& dst = levels_[i];
-        for (UINT y = 0; y < dst.height; ++y) {
-            UINT y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
-            for (UINT x = 0; x < dst.width; ++x) {
-                UINT x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
-                uint32_t p[4] = {src.Row(y0)[x0], src.Row(y0)[x1], src.Row(y1)[x0], src.Row(y1)[x1]};
-                uint32_t out = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    uint32_t sum = 2;
-                    for (uint32_t q : p) sum += (q >> shift) & 0xff;
-                    out |= (sum / 4) << shift;
-                }
-                if (!alpha) out |= 0xff000000u;
-                dst.Row(y)[x] = out;
-            }
-        }
-    }
-    Touch();
+    for (UINT i = 1; i < Levels(); ++i) BoxFilterLevel(levels_[i - 1], &levels_[i], FormatHasAlpha(format_));
+    MarkChanged();
 }
 
-PixelStore& Texture::Level(UINT level) {
+const PixelStore& Texture::ReadLevel(UINT level) {
     device_->FlushQuads();
-    Touch();
     return levels_[level];
 }
 
-void Outline::AddRun(int x0, int x1, int y) {
-    const int64_t s0 = int64_t{x0} * 65536, s1 = int64_t{x1} * 65536 + 65535;
-    const int64_t t0 = int64_t{y} * 65536, t1 = t0 + 65535;
-    for (int k = 0; k < Directions; ++k) {
-        const int64_t a = DirectionS[k], b = DirectionT[k];
-        const int64_t least = a * s0 + (b >= 0 ? b * t0 : b * t1);
-        const int64_t most = a * s1 + (b >= 0 ? b * t1 : b * t0);
-        if (empty || least < low[k]) low[k] = least;
-        if (empty || most > high[k]) high[k] = most;
-    }
-    empty = false;
+PixelStore& Texture::WriteLevel(UINT level) {
+    device_->FlushQuads();
+    MarkChanged();
+    return levels_[level];
 }
 
-namespace {
-
-// A level's outlines, footprint row by footprint row: each outline takes the
-// run from the first to the last footprint of the row that it holds.
-void MakeOutlines(const PixelStore& level, bool hasAlpha, bool wrap, LevelOutlines* outlines) {
-    const int width = static_cast<int>(level.width), height = static_cast<int>(level.height);
-    auto address = [wrap](int i, int size) {
-        if (i < 0) return wrap ? size - 1 : 0;
-        if (i >= size) return wrap ? 0 : size - 1;
-        return i;
-    };
-    auto shows = [](uint32_t p) { return ((p >> 16) & 0xff) > 11 || ((p >> 8) & 0xff) > 11 || (p & 0xff) > 11; };
-    constexpr int Kinds = LevelOutlines::AlphaSteps + 2;
-    Outline* const kinds[Kinds] = {&outlines->alpha[0], &outlines->alpha[1], &outlines->alpha[2],
-                                   &outlines->alpha[3], &outlines->alpha[4], &outlines->alpha[5],
-                                   &outlines->alpha[6], &outlines->alpha[7], &outlines->notWhite,
-                                   &outlines->squareShows};
-    for (int y = -1; y < height; ++y) {
-        const uint32_t* top = level.Row(static_cast<UINT>(address(y, height)));
-        const uint32_t* bottom = level.Row(static_cast<UINT>(address(y + 1, height)));
-        int first[Kinds], last[Kinds];
-        std::fill(first, first + Kinds, INT32_MAX);
-        std::fill(last, last + Kinds, INT32_MIN);
-        auto mark = [&](int kind, int x) {
-            first[kind] = std::min(first[kind], x);
-            last[kind] = x;
-        };
-        for (int x = -1; x < width; ++x) {
-            const int left = address(x, width), right = address(x + 1, width);
-            const uint32_t a = top[left], b = top[right], c = bottom[left], d = bottom[right];
-            const uint32_t most = hasAlpha ? std::max({a >> 24, b >> 24, c >> 24, d >> 24}) : 255u;
-            for (int k = 0; k < LevelOutlines::AlphaSteps && (most >> k) != 0; ++k) mark(k, x);
-            if (((a & b & c & d) & 0xffffffu) != 0xffffffu) mark(LevelOutlines::AlphaSteps, x);
-            if (shows(a) || shows(b) || shows(c) || shows(d)) mark(LevelOutlines::AlphaSteps + 1, x);
-        }
-        for (int kind = 0; kind < Kinds; ++kind)
-            if (first[kind] <= last[kind]) kinds[kind]->AddRun(first[kind], last[kind], y);
-    }
-}
-
-}  // namespace
-
-void Texture::PrepareFootprints() {
-    if (footprintVersion_ == version_) return;
+void Texture::PrepareTables() {
+    if (tablesVersion_ == version_) return;
     // Made aside and kept only when complete: running out of memory halfway
-    // leaves the old footprints, still marked out of date.
-    std::vector<LevelOutlines> outlines[2];
+    // leaves the old tables, still marked out of date.
+    std::vector<LevelTables> made[2];
     for (int wrap = 0; wrap < 2; ++wrap) {
-        outlines[wrap].assign(levels_.size(), LevelOutlines{});
+        made[wrap].resize(levels_.size());
         for (size_t i = 0; i < levels_.size(); ++i)
-            MakeOutlines(levels_[i], FormatHasAlpha(format_), wrap != 0, &outlines[wrap][i]);
+            MakeLevelTables(levels_[i], FormatHasAlpha(format_), wrap != 0, &made[wrap][i]);
     }
-    // Texels beyond the edges repeat the edge (clamp) or the opposite edge
-    // (wrap).
-    auto address = [](bool wrap, int i, int size) {
-        if (i < 0) return wrap ? size - 1 : 0;
-        if (i >= size) return wrap ? 0 : size - 1;
-        return i;
-    };
-    std::vector<PaddedTexels> padded[2];
-    for (int wrap = 0; wrap < 2; ++wrap) {
-        padded[wrap].assign(levels_.size(), PaddedTexels{});
-        for (size_t i = 0; i < levels_.size(); ++i) {
-            const PixelStore& level = levels_[i];
-            PaddedTexels& pad = padded[wrap][i];
-            if (level.width > PaddedTexels::MaxPaddedSide || level.height > PaddedTexels::MaxPaddedSide) continue;
-            pad.width = static_cast<int>(level.width);
-            pad.height = static_cast<int>(level.height);
-            pad.texels.resize(static_cast<size_t>(pad.Stride()) * static_cast<size_t>(pad.height + 2));
-            uint32_t* out = pad.texels.data();
-            for (int y = -1; y <= pad.height; ++y) {
-                const uint32_t* row = level.Row(static_cast<UINT>(address(wrap != 0, y, pad.height)));
-                for (int x = -1; x <= pad.width; ++x) *out++ = row[address(wrap != 0, x, pad.width)];
-            }
-        }
-    }
-    std::vector<AlphaFootprints> made[2];
-    for (int wrap = 0; wrap < 2; ++wrap) {
-        made[wrap].assign(FormatHasAlpha(format_) ? levels_.size() : 0, AlphaFootprints{});
-        for (size_t i = 0; i < made[wrap].size(); ++i) {
-            const PixelStore& level = levels_[i];
-            AlphaFootprints& f = made[wrap][i];
-            f.width = static_cast<int>(level.width);
-            f.height = static_cast<int>(level.height);
-            f.words.resize(static_cast<size_t>(f.width + 1) * static_cast<size_t>(f.height + 1));
-            auto alpha = [&](int x, int y) {
-                return level.Row(static_cast<UINT>(address(wrap != 0, y, f.height)))[address(wrap != 0, x, f.width)] >>
-                       24;
-            };
-            uint32_t* out = f.words.data();
-            for (int y = -1; y < f.height; ++y)
-                for (int x = -1; x < f.width; ++x)
-                    *out++ = alpha(x, y) | alpha(x, y + 1) << 8 | alpha(x + 1, y) << 16 | alpha(x + 1, y + 1) << 24;
-        }
-    }
-    footprints_[0].swap(made[0]);
-    footprints_[1].swap(made[1]);
-    outlines_[0].swap(outlines[0]);
-    outlines_[1].swap(outlines[1]);
-    padded_[0].swap(padded[0]);
-    padded_[1].swap(padded[1]);
-    footprintVersion_ = version_;
+    tables_[0].swap(made[0]);
+    tables_[1].swap(made[1]);
+    tablesVersion_ = version_;
 }
 
 // ------------------------------------------------------------------ device
@@ -455,7 +350,7 @@ HRESULT Device::GetDirect3D(IDirect3D9** direct3d) {
 HRESULT Device::Present(const RECT*, const RECT*, HWND destWindow, const RGNDATA*) {
     if (inScene_) return D3DERR_INVALIDCALL;
     HWND window = destWindow ? destWindow : window_;
-    PixelStore& store = backBuffer_->Store();
+    const PixelStore& store = backBuffer_->Read();
     if (!PlatformPresent(window, store.pixels.data(), static_cast<int>(store.width),
                          static_cast<int>(store.height), static_cast<int>(store.width * 4))) {
         return D3DERR_INVALIDCALL;
@@ -505,8 +400,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* source, const RECT* sourceRect,
     Surface* to = static_cast<Surface*>(dest);
     if (from->Pool() != D3DPOOL_SYSTEMMEM || to->Pool() != D3DPOOL_DEFAULT) return D3DERR_INVALIDCALL;
     if (from->Format() != to->Format() || from->Locked() || to->Locked()) return D3DERR_INVALIDCALL;
-    PixelStore& src = from->Store();
-    PixelStore& dst = to->Store();
+    const PixelStore& src = from->Read();
+    PixelStore& dst = to->Write();
     RECT area = {0, 0, static_cast<LONG>(src.width), static_cast<LONG>(src.height)};
     if (sourceRect) area = *sourceRect;
     if (!RectInside(area, src.width, src.height)) return D3DERR_INVALIDCALL;
@@ -553,7 +448,7 @@ HRESULT Device::EndScene() {
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float, DWORD) {
     if (!(flags & D3DCLEAR_TARGET)) return D3D_OK;
-    PixelStore& store = backBuffer_->Store();
+    PixelStore& store = backBuffer_->Write();
     if (!FormatHasAlpha(parameters_.BackBufferFormat)) color |= 0xff000000u;
     D3DRECT whole = {0, 0, static_cast<LONG>(store.width), static_cast<LONG>(store.height)};
     if (count == 0 || !rects) {
@@ -625,7 +520,7 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
     Texture* texture = bound && bound->GetType() == D3DRTYPE_TEXTURE ? static_cast<Texture*>(bound) : nullptr;
     if (texture) {
         try {
-            texture->PrepareFootprints();
+            texture->PrepareTables();
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;  // this quad is not drawn
         }
@@ -652,6 +547,9 @@ HRESULT Device::DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse) {
                        sampler[D3DSAMP_ADDRESSV]};
     });
     if (!queued && texture) texture->Release();  // still bound, so not the last reference
+    // A locked level's texels may change before the quad would be drawn:
+    // it is drawn now, with the texels as they are.
+    if (queued && texture && texture->AnyLevelLocked()) FlushQuads();
     ReleaseCount();
     return queued ? D3D_OK : E_OUTOFMEMORY;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "d3d9/levels.h"
+
 namespace d3d9 {
 
 class Device;
@@ -28,72 +30,6 @@ public:
 
 private:
     ULONG references_ = 1;
-};
-
-// Pixel memory: always 32 bits per pixel, A8R8G8B8 or X8R8G8B8 in a DWORD.
-struct PixelStore {
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t* Row(UINT y) { return pixels.data() + static_cast<size_t>(y) * width; }
-    const uint32_t* Row(UINT y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-};
-
-// For every bilinear footprint of one level, the alpha of its four texels in
-// one word: its top-left texel in bits 0 to 7, the one below in 8 to 15, the
-// one right in 16 to 23 and the one below that in 24 to 31, with what clamped
-// or wrapped addressing reads beyond the edges. Footprints start at texels
-// (-1, -1) to (width - 1, height - 1).
-struct AlphaFootprints {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> words;  // (height + 1) rows of (width + 1)
-    int Stride() const { return width + 1; }
-    const uint32_t* At(int x, int y) const {
-        return words.data() + static_cast<ptrdiff_t>(y + 1) * Stride() + (x + 1);
-    }
-};
-
-// A level's texels with a border of one texel all round, as clamped or
-// wrapped addressing reads beyond the edges: texel (x, y), for x from -1 to
-// width and y from -1 to height, at (y + 1) * Stride() + (x + 1). The two
-// texels side by side of a bilinear footprint lie next to each other, so one
-// 64-bit read takes both. Made for levels of MaxPaddedSide or less.
-struct PaddedTexels {
-    static constexpr int MaxPaddedSide = 512;
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> texels;  // (height + 2) rows of (width + 2)
-    int Stride() const { return width + 2; }
-};
-
-// Where in a level a quad's pixels can change the target, for one way of
-// blending: an outline around every bilinear footprint holding a texel that
-// can, in footprint coordinates (a sample's 16.16 texel coordinate less
-// FootprintShift, so that footprint (x, y) covers [x, x + 1) times [y, y + 1)
-// in texels), bounded along the directions (1, 0), (0, 1), (1, 1) and
-// (1, -1). A pixel whose coordinate lies outside samples no such texel.
-struct Outline {
-    static constexpr int Directions = 4;
-    static constexpr int DirectionS[Directions] = {1, 0, 1, 1};
-    static constexpr int DirectionT[Directions] = {0, 1, 1, -1};
-    bool empty = true;
-    int64_t low[Directions] = {}, high[Directions] = {};
-    // Takes in footprints x0 to x1 of footprint row y.
-    void AddRun(int x0, int x1, int y);
-};
-
-// A level's outlines for the blends that can leave pixels as they are.
-struct LevelOutlines {
-    static constexpr int AlphaSteps = 8;
-    // Footprints whose largest alpha is at least 2^k: below that, an alpha
-    // scaled by a small enough factor rounds to 0 and darkens nothing.
-    Outline alpha[AlphaSteps];
-    // Footprints with a texel that is not white: white multiplies by one.
-    Outline notWhite;
-    // Footprints with a channel above 11: the square of 11 or less rounds to
-    // 0 and adds nothing.
-    Outline squareShows;
 };
 
 // The largest sides the device makes: textures, and plain surfaces and back
@@ -121,13 +57,15 @@ public:
     HRESULT STDMETHODCALLTYPE LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
-    // The pixels, once every quad queued on the device has been drawn.
-    PixelStore& Store();
+    // The pixels, once every quad queued on the device has been drawn: to
+    // read them, and to write them, which also marks the texture whose level
+    // this is as changed.
+    const PixelStore& Read();
+    PixelStore& Write();
     // The pixels as they are, queued quads or not: for the rasteriser.
     PixelStore& RawStore() { return *store_; }
     D3DFORMAT Format() const { return format_; }
     D3DPOOL Pool() const { return pool_; }
-    Device* OwnerDevice() const { return device_; }
     bool Locked() const { return locked_; }
     // The texture whose level this is, told of every way of writing texels.
     void SetTexture(Texture* texture) { texture_ = texture; }
@@ -162,54 +100,47 @@ public:
     HRESULT STDMETHODCALLTYPE UnlockRect(UINT level) override;
 
     UINT Levels() const { return static_cast<UINT>(levels_.size()); }
-    // Writable texels: every quad queued so far is drawn first, and the
-    // footprints are made again before the next draw.
-    PixelStore& Level(UINT level);
-    // The texels as they are, for readers that change nothing: the drawing
-    // threads, which must not wait for the queue they drain, and D3DX. Quads
-    // never write texels, so what is queued cannot change them.
+    // A level's texels once every quad queued so far is drawn: to read them,
+    // and to write them, which marks them changed.
+    const PixelStore& ReadLevel(UINT level);
+    PixelStore& WriteLevel(UINT level);
+    // The texels as they are, for readers that need no quad drawn first: the
+    // drawing threads, which must not wait for the queue they drain, and the
+    // sprite, which reads sizes. Quads never write texels.
     const PixelStore& RawLevel(UINT level) const { return levels_[level]; }
     D3DFORMAT Format() const { return format_; }
     // Rebuilds levels 1 and up from level 0 with a 2 by 2 box filter.
     void GenerateMipLevels();
+    // Whether a level is locked: its texels may be half written.
+    bool AnyLevelLocked() const { return lockedLevels_ > 0; }
+    void LevelLocked(bool locked) { lockedLevels_ += locked ? 1 : -1; }
 
-    // Marks the texels as changed.
-    void Touch() { ++version_; }
-    // Brings the footprints and outlines up to date with the texels. Only
-    // while no quad that uses this texture is being drawn.
-    void PrepareFootprints();
-    // The alpha footprints of a level for wrapped or clamped addressing on
-    // both axes; null for a format without alpha and before they are made.
-    const AlphaFootprints* Footprints(UINT level, bool wrap) const {
-        const std::vector<AlphaFootprints>& planes = footprints_[wrap ? 1 : 0];
-        return level < planes.size() ? &planes[level] : nullptr;
-    }
-    // The padded texels of a level for wrapped or clamped addressing on
-    // both axes; null for larger levels and before they are made.
-    const PaddedTexels* Padded(UINT level, bool wrap) const {
-        const std::vector<PaddedTexels>& planes = padded_[wrap ? 1 : 0];
-        return level < planes.size() && !planes[level].texels.empty() ? &planes[level] : nullptr;
-    }
-    // The outlines of a level for wrapped or clamped addressing on both
-    // axes; null before they are made.
-    const LevelOutlines* Outlines(UINT level, bool wrap) const {
-        const std::vector<LevelOutlines>& planes = outlines_[wrap ? 1 : 0];
-        return level < planes.size() ? &planes[level] : nullptr;
+    // Marks the texels as changed: the tables made from them are made again
+    // before the next draw.
+    void MarkChanged() { ++version_; }
+    // Brings the tables up to date with the texels; std::bad_alloc, the old
+    // tables kept and still out of date, when memory runs out. Only while no
+    // quad that uses this texture is being drawn.
+    void PrepareTables();
+    // A level's tables for wrapped or clamped addressing on both axes; null
+    // before they are made.
+    const LevelTables* Tables(UINT level, bool wrap) const {
+        const std::vector<LevelTables>& tables = tables_[wrap ? 1 : 0];
+        return level < tables.size() ? &tables[level] : nullptr;
     }
 
 private:
     Device* device_;
     std::vector<Surface*> surfaces_;
     unsigned version_ = 1;
-    unsigned footprintVersion_ = 0;
+    unsigned tablesVersion_ = 0;
+    int lockedLevels_ = 0;
     // What the drawing threads read for every quad, on cache lines of its
     // own: the reference count at the object's start changes with every
     // queued quad on the main thread.
     alignas(64) D3DFORMAT format_;
     std::vector<PixelStore> levels_;
-    std::vector<AlphaFootprints> footprints_[2];  // clamped, wrapped; per level
-    std::vector<LevelOutlines> outlines_[2];      // clamped, wrapped; per level
-    std::vector<PaddedTexels> padded_[2];         // clamped, wrapped; per level
+    std::vector<LevelTables> tables_[2];  // clamped, wrapped; per level
 };
 
 // One corner of a screen-space quad as the sprite hands it over.
@@ -239,6 +170,7 @@ struct QueuedQuad {
     Texture* texture;
     float yMin, yMax;
     RasterStates states;
+    uint16_t sharedSetup;  // where the queue keeps its set-up when several bands draw it
 };
 
 class Device final : public IDirect3DDevice9, public Object {
@@ -284,7 +216,6 @@ public:
     // queued quad is drawn, before anything reads or writes pixels.
     HRESULT DrawQuad(const QuadVertex corners[4], D3DCOLOR diffuse);
     void FlushQuads();
-    bool InScene() const { return inScene_; }
 
     static constexpr int RenderStates = 256;
     static constexpr int Stages = 8;

@@ -1,17 +1,17 @@
 // The device's queue of quads and the threads that draw it. The calling
 // thread adds quads and goes on; the quads are cut into chunks, each chunk's
 // quads sorted into bands of rows as they arrive. Helper threads draw a band
-// of a chunk once the chunk is full, every band strictly in chunk order, so
-// every pixel is drawn by one thread in queue order and the picture is the
-// same as with one thread. The threads meet only when the caller needs the
-// pixels (Finish) or runs too far ahead of the drawing.
+// of a chunk once the chunk is full, every band strictly in chunk order
+// (BandSchedule), so every pixel is drawn by one thread in queue order and
+// the picture is the same as with one thread. The threads meet only when the
+// caller needs the pixels (Finish) or runs too far ahead of the drawing.
 #include "d3d9/queue.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 
-#include "d3d9/raster.h"
+#include "d3d9/loops.h"
+#include "d3d9/observer.h"
 #include "kernel32/faults.h"
 #include "testing.h"
 
@@ -20,136 +20,131 @@ namespace {
 
 std::atomic<int> helperSetting{-1};  // PlatformDrawThreads; negative: by the cores
 
-// PlatformRasterCounting: the threads add their counts here at the end of
-// each batch of chunks.
-std::atomic<bool> counting{false};
-std::mutex countLock;
-LookTally countedLooks[TallyLooks];
-double callerDraw = 0, callerWait = 0;
-
-// PlatformRasterRecord: the calling thread's records, and the moment its
-// last record ended.
-std::atomic<int> recordSetting{0};
-std::vector<PlatformDrawnChunk> records;
-std::chrono::steady_clock::time_point recordMark;
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void AddCounts(const LookTally (&looks)[TallyLooks]) {
-    std::lock_guard<std::mutex> hold(countLock);
-    for (int k = 0; k < TallyLooks; ++k) {
-        LookTally& to = countedLooks[k];
-        const LookTally& from = looks[k];
-        to.quads += from.quads;
-        to.quadsUnchanged += from.quadsUnchanged;
-        to.rows += from.rows;
-        to.pixels += from.pixels;
-        to.skipped += from.skipped;
-        to.laneSlots += from.laneSlots;
-    }
-}
-
-// Times the calling thread's drawing or waiting into `total` while counting.
-class CallerTime {
-public:
-    explicit CallerTime(double& total) : total_(total), on_(counting.load(std::memory_order_relaxed)) {
-        if (on_) start_ = std::chrono::steady_clock::now();
-    }
-    ~CallerTime() {
-        if (!on_) return;
-        const double seconds = SecondsSince(start_);
-        std::lock_guard<std::mutex> hold(countLock);
-        total_ += seconds;
-    }
-    CallerTime(const CallerTime&) = delete;
-    CallerTime& operator=(const CallerTime&) = delete;
-
-private:
-    double& total_;
-    bool on_;
-    std::chrono::steady_clock::time_point start_;
-};
+// The most threads that draw: the helpers and the calling thread.
+constexpr unsigned MaxDrawingThreads = 8;
 
 // The threads that draw: the helpers and the calling thread.
 int DrawingThreads() {
     const int setting = helperSetting.load();
     return setting >= 0 ? setting + 1
-                        : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+                        : static_cast<int>(std::min(MaxDrawingThreads, std::max(1u, std::thread::hardware_concurrency())));
 }
+
+// A set-up kept for quads that span more than one band.
+constexpr uint16_t NoSharedSetup = 0xffff;
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times the calling thread's drawing or waiting for a counting observer.
+class CallerTime {
+public:
+    CallerTime(RasterObserver* observer, CallerActivity activity)
+        : observer_(observer && observer->Counts() ? observer : nullptr), activity_(activity) {
+        if (observer_) start_ = std::chrono::steady_clock::now();
+    }
+    ~CallerTime() {
+        if (observer_) observer_->CallerTime(activity_, SecondsSince(start_));
+    }
+    CallerTime(const CallerTime&) = delete;
+    CallerTime& operator=(const CallerTime&) = delete;
+
+private:
+    RasterObserver* observer_;
+    CallerActivity activity_;
+    std::chrono::steady_clock::time_point start_;
+};
 
 }  // namespace
 
-// Draws the quads of one band of a chunk, counting them when asked.
-void QuadQueue::DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks) {
+const QuadSetup& QuadQueue::SetupOf(Chunk& chunk, const QueuedQuad& quad, QuadSetup* local, SetupResult* result) {
+    const int height = static_cast<int>(target_.height);
+    if (quad.sharedSetup == NoSharedSetup) {
+        *result = MakeQuadSetup(quad, height, targetHasAlpha_, local);
+        return *local;
+    }
+    std::atomic<uint8_t>& ready = chunk.shared.states[quad.sharedSetup];
+    unsigned char* slot = chunk.shared.slots[quad.sharedSetup].bytes;
+    uint8_t state = ready.load(std::memory_order_acquire);
+    if (state == SharedSetups::Empty &&
+        ready.compare_exchange_strong(state, SharedSetups::Making, std::memory_order_acquire)) {
+        QuadSetup* made = new (slot) QuadSetup;
+        made->result = MakeQuadSetup(quad, height, targetHasAlpha_, made);
+        ready.store(SharedSetups::Ready, std::memory_order_release);
+        state = SharedSetups::Ready;
+    }
+    if (state == SharedSetups::Ready) {
+        const QuadSetup& shared = *std::launder(reinterpret_cast<const QuadSetup*>(slot));
+        *result = shared.result;
+        return shared;
+    }
+    // Another thread is making it right now: making it again is quicker
+    // than waiting.
+    *result = MakeQuadSetup(quad, height, targetHasAlpha_, local);
+    return *local;
+}
+
+template <bool Counting>
+void QuadQueue::DrawBand(Chunk& chunk, int band, DrawCounts* counts) {
     const int rowFrom = band * bandRows_;
     const int rowTo = std::min(static_cast<int>(target_.height), rowFrom + bandRows_);
+    const int width = static_cast<int>(target_.width);
+    QuadSetup local;
+    PreparedQuad prepared;
     for (uint16_t index : chunk.bands[static_cast<size_t>(band)]) {
-        if (PrepareQuad(chunk.quads[index], static_cast<int>(target_.height), targetHasAlpha_, rowFrom, rowTo,
-                        &prepared)) {
-            if (looks) {
-                prepared.tally = &looks[prepared.look];
-                ++prepared.tally->quads;
-            }
-            DrawPreparedQuad(prepared, target_);
-        } else if (looks && prepared.unchanged) {
-            ++looks[prepared.look].quadsUnchanged;
+        SetupResult result;
+        const QuadSetup& setup = SetupOf(chunk, chunk.quads[index], &local, &result);
+        if (result == SetupResult::NoRows) continue;
+        if (result == SetupResult::LeftOut) {
+            if (Counting && std::max(setup.top, rowFrom) < std::min(setup.bottom, rowTo)) counts->LeftOut(setup.look);
+            continue;
         }
+        if (!ClipToBand(setup, rowFrom, rowTo, &prepared)) continue;
+        if (Counting) counts->Drawn(prepared, width);
+        setup.loop->Draw(prepared, target_);
     }
 }
 
-int QuadQueue::BandRowsFor(int height, int drawingThreads) {
-    const int bands = 2 * std::max(1, drawingThreads);
-    const int rows = (height + bands - 1) / bands;
-    return std::min(128, std::max(32, (rows + 7) / 8 * 8));
+void QuadQueue::DrawBandOf(Chunk& chunk, int band, DrawCounts* counts) {
+    if (counts) DrawBand<true>(chunk, band, counts);
+    else DrawBand<false>(chunk, band, nullptr);
 }
 
 QuadQueue::QuadQueue(PixelStore& target, bool targetHasAlpha)
     : target_(target),
       targetHasAlpha_(targetHasAlpha),
-      bandRows_(BandRowsFor(static_cast<int>(target.height), DrawingThreads())),
-      bandCount_(std::max(1, static_cast<int>((target.height + bandRows_ - 1) / bandRows_))),
-      bands_(static_cast<size_t>(bandCount_)) {
-    // Room for the most bands a recording can ask for: its changes of the
-    // bands then allocate nothing.
-    bands_.reserve(static_cast<size_t>(std::max(bandCount_, static_cast<int>((target.height + 31) / 32))));
-}
+      bandRows_(BandSchedule::BandRowsFor(static_cast<int>(target.height), DrawingThreads())),
+      // Room for the most bands a recording can ask for: its changes of the
+      // bands then allocate nothing.
+      schedule_(std::max(1, static_cast<int>((target.height + bandRows_ - 1) / bandRows_)),
+                static_cast<int>((target.height + 31) / 32)) {}
 
 void QuadQueue::FollowRecording() {
-    const int setting = recordSetting.load();
+    RasterObserver* observer = Observer();
+    const int setting = observer ? observer->RecordsFor() : 0;
     if (setting == recordingFor_) return;
-    const int rows = BandRowsFor(static_cast<int>(target_.height), setting > 0 ? setting : DrawingThreads());
+    const int rows = BandSchedule::BandRowsFor(static_cast<int>(target_.height), setting > 0 ? setting : DrawingThreads());
     std::lock_guard<std::mutex> hold(lock_);
     recordingFor_ = setting;
     bandRows_ = rows;
-    bandCount_ = std::max(1, static_cast<int>((target_.height + rows - 1) / rows));
-    Band caughtUp;
-    caughtUp.done = published_;
-    bands_.assign(static_cast<size_t>(bandCount_), caughtUp);
+    schedule_.Recut(std::max(1, static_cast<int>((target_.height + rows - 1) / rows)));
 }
 
-void QuadQueue::DrawRecorded(Chunk* chunk) {
-    PlatformDrawnChunk record = {};
-    record.produceSeconds = SecondsSince(recordMark);
-    record.bands = std::min(bandCount_, PlatformRecordBands);
+void QuadQueue::DrawRecorded(Chunk* chunk, RasterObserver& observer) {
+    observer.StartRecord();
+    ChunkRecord record = {};
+    record.bands = std::min(schedule_.Bands(), RecordBands);
     if (chunk) {
-        PreparedQuad prepared;
-        for (int b = 0; b < bandCount_; ++b) {
+        for (int b = 0; b < schedule_.Bands(); ++b) {
             const auto start = std::chrono::steady_clock::now();
-            DrawBand(*chunk, b, prepared, nullptr);
-            record.bandSeconds[std::min(b, PlatformRecordBands - 1)] += SecondsSince(start);
+            DrawBand<false>(*chunk, b, nullptr);
+            record.bandSeconds[std::min(b, RecordBands - 1)] += SecondsSince(start);
         }
     }
-    // Giving the chunk back is the calling thread's own work, in the next
-    // record.
-    recordMark = std::chrono::steady_clock::now();
+    observer.Recorded(record);
     if (chunk) Keep(chunk);
     recordedSinceFinish_ = chunk != nullptr;
-    try {
-        records.push_back(record);
-    } catch (...) {
-    }
 }
 
 QuadQueue::~QuadQueue() {
@@ -181,8 +176,12 @@ QuadQueue::Chunk* QuadQueue::NewChunk() {
     }
     try {
         chunk->quads.reserve(ChunkQuads);
-        chunk->bands.resize(static_cast<size_t>(bandCount_));  // a recording may have cut other bands
-    } catch (...) {
+        chunk->bands.resize(static_cast<size_t>(schedule_.Bands()));  // a recording may have cut other bands
+        if (!chunk->shared.states) {
+            chunk->shared.slots.reset(new SharedSetups::Slot[ChunkQuads]);
+            chunk->shared.states.reset(new std::atomic<uint8_t>[ChunkQuads]());
+        }
+    } catch (const std::bad_alloc&) {
         delete chunk;
         return nullptr;
     }
@@ -197,7 +196,7 @@ QueuedQuad* QuadQueue::Place() {
     }
     try {
         open_->quads.emplace_back();  // within the room the chunk keeps
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
     return &open_->quads.back();
@@ -205,8 +204,9 @@ QueuedQuad* QuadQueue::Place() {
 
 bool QuadQueue::Sort() {
     Chunk& chunk = *open_;
-    const QueuedQuad& quad = chunk.quads.back();
+    QueuedQuad& quad = chunk.quads.back();
     const uint16_t index = static_cast<uint16_t>(chunk.quads.size() - 1);
+    quad.sharedSetup = NoSharedSetup;
     try {
         // The bands whose rows the quad may touch: the rows from yMin up to
         // yMax, give or take the corners' snapping. NaN corners touch none.
@@ -215,8 +215,9 @@ bool QuadQueue::Sort() {
         if (top <= bottom) {
             const int first = static_cast<int>(top) / bandRows_, last = static_cast<int>(bottom) / bandRows_;
             for (int band = first; band <= last; ++band) chunk.bands[static_cast<size_t>(band)].push_back(index);
+            if (first != last) quad.sharedSetup = chunk.shared.count++;
         }
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         // The quad is not drawn: it leaves the chunk and the bands that took
         // it, and the caller keeps its texture reference.
         chunk.quads.pop_back();
@@ -231,8 +232,9 @@ bool QuadQueue::Sort() {
 void QuadQueue::Publish() {
     if (!open_) return;
     if (open_->quads.empty()) return;
-    if (recordingFor_ > 0) {
-        DrawRecorded(open_);
+    RasterObserver* observer = Observer();
+    if (recordingFor_ > 0 && observer) {
+        DrawRecorded(open_, *observer);
         open_ = nullptr;
         return;
     }
@@ -240,8 +242,8 @@ void QuadQueue::Publish() {
         std::lock_guard<std::mutex> hold(lock_);
         PlatformAllocationPoint();  // the list of published chunks may grow
         chunks_.push_back(open_);
-        ++published_;
-    } catch (...) {
+        schedule_.Publish();
+    } catch (const std::bad_alloc&) {
         // No room to publish it: the chunk is drawn here and now, after
         // everything published before it.
         DrawAlone(open_);
@@ -251,10 +253,21 @@ void QuadQueue::Publish() {
     open_ = nullptr;
     StartHelpers();
     work_.notify_all();
-    // Far ahead of the drawing: draw along until half of that is left.
-    if (published_ - Completed() > MaxBacklog) {
-        CallerTime time(callerDraw);
-        while (published_ - Completed() > MaxBacklog / 2 && DrawSomeBand()) {}
+    // Far ahead of the drawing: draw along while the schedule says so.
+    bool drawAlong;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        drawAlong = schedule_.StartsDrawingAlong();
+    }
+    if (drawAlong) {
+        CallerTime time(observer, CallerActivity::Drawing);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                if (!schedule_.GoesOnDrawingAlong()) break;
+            }
+            if (!DrawSomeBand()) break;
+        }
     }
     Recycle();
 }
@@ -262,22 +275,23 @@ void QuadQueue::Publish() {
 void QuadQueue::Finish() {
     const bool chunkOpen = open_ && !open_->quads.empty();
     Publish();
-    if (recordingFor_ > 0) {
+    RasterObserver* observer = Observer();
+    if (recordingFor_ > 0 && observer) {
         // The caller needs every pixel now: the last record says so, or a
         // record of no drawing does when no chunk was open.
-        if (!chunkOpen) DrawRecorded(nullptr);
-        if (!records.empty()) records.back().barrier = true;
+        if (!chunkOpen) DrawRecorded(nullptr, *observer);
+        observer->MarkBarrier();
         recordedSinceFinish_ = false;
         return;
     }
     {
-        CallerTime time(callerDraw);
+        CallerTime time(observer, CallerActivity::Drawing);
         while (DrawSomeBand()) {}
     }
     {
-        CallerTime time(callerWait);
+        CallerTime time(observer, CallerActivity::Waiting);
         std::unique_lock<std::mutex> hold(lock_);
-        idle_.wait(hold, [this] { return CompletedLocked() == published_; });
+        idle_.wait(hold, [this] { return schedule_.Completed() == schedule_.Published(); });
     }
     Recycle();
 }
@@ -286,17 +300,17 @@ void QuadQueue::DrawAlone(Chunk* chunk) {
     while (DrawSomeBand()) {}
     {
         std::unique_lock<std::mutex> hold(lock_);
-        idle_.wait(hold, [this] { return CompletedLocked() == published_; });
+        idle_.wait(hold, [this] { return schedule_.Completed() == schedule_.Published(); });
     }
     Recycle();
-    PreparedQuad prepared;
-    LookTally looks[TallyLooks];
-    const bool count = counting.load(std::memory_order_relaxed);
+    RasterObserver* observer = Observer();
+    const bool counting = observer && observer->Counts();
+    DrawCounts counts;
     {
-        CallerTime time(callerDraw);
-        for (int b = 0; b < bandCount_; ++b) DrawBand(*chunk, b, prepared, count ? looks : nullptr);
+        CallerTime time(observer, CallerActivity::Drawing);
+        for (int b = 0; b < schedule_.Bands(); ++b) DrawBandOf(*chunk, b, counting ? &counts : nullptr);
     }
-    if (count) AddCounts(looks);
+    if (counting) observer->Counted(counts);
     Keep(chunk);
 }
 
@@ -304,7 +318,7 @@ void QuadQueue::Keep(Chunk* chunk) {
     ReleaseTextures(*chunk);
     try {
         spare_.push_back(chunk);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         delete chunk;
     }
 }
@@ -318,7 +332,7 @@ void QuadQueue::StartHelpers() {
     for (int i = 0; i < helpers; ++i) {
         try {
             threads_.emplace_back([this] { Run(); });
-        } catch (...) {
+        } catch (const std::exception&) {
             break;  // the calling thread draws alone, or with fewer helpers
         }
     }
@@ -328,62 +342,39 @@ void QuadQueue::Run() {
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(lock_);
-            work_.wait(hold, [this] { return stopping_ || HasWorkLocked(); });
+            work_.wait(hold, [this] { return stopping_ || schedule_.HasWork(); });
             if (stopping_) return;
         }
         while (DrawSomeBand()) {}
     }
 }
 
-bool QuadQueue::HasWorkLocked() const {
-    for (const Band& band : bands_)
-        if (!band.busy && band.done < published_) return true;
-    return false;
-}
-
-long QuadQueue::CompletedLocked() const {
-    long completed = published_;
-    for (const Band& band : bands_) completed = std::min(completed, band.done);
-    return completed;
-}
-
 long QuadQueue::Completed() {
     std::lock_guard<std::mutex> hold(lock_);
-    return CompletedLocked();
+    return schedule_.Completed();
 }
 
 bool QuadQueue::DrawSomeBand() {
-    int chosen = -1;
-    long from = 0, to = 0;
-    // A band takes at most this many chunks at a time, so that the list
-    // needs no memory of its own.
-    constexpr long Batch = 64;
-    Chunk* work[Batch];
+    BandSchedule::Turn turn;
+    // The band's chunks, listed here so that the list needs no memory of its
+    // own.
+    Chunk* work[BandSchedule::Batch];
     {
         std::lock_guard<std::mutex> hold(lock_);
-        // The free band furthest behind.
-        for (int b = 0; b < bandCount_; ++b) {
-            const Band& band = bands_[static_cast<size_t>(b)];
-            if (band.busy || band.done >= published_) continue;
-            if (chosen < 0 || band.done < bands_[static_cast<size_t>(chosen)].done) chosen = b;
-        }
-        if (chosen < 0) return false;
-        Band& band = bands_[static_cast<size_t>(chosen)];
-        band.busy = true;
-        from = band.done;
-        to = std::min(published_, from + Batch);
-        for (long c = from; c < to; ++c) work[c - from] = chunks_[static_cast<size_t>(c - base_)];
+        if (!schedule_.Take(&turn)) return false;
+        for (long c = turn.from; c < turn.to; ++c) work[c - turn.from] = chunks_[static_cast<size_t>(c - base_)];
     }
-    PreparedQuad prepared;
-    LookTally looks[TallyLooks];
-    const bool count = counting.load(std::memory_order_relaxed);
-    for (long c = 0; c < to - from; ++c) DrawBand(*work[c], chosen, prepared, count ? looks : nullptr);
-    if (count) AddCounts(looks);
+    RasterObserver* observer = Observer();
+    if (observer && observer->Counts()) {
+        DrawCounts counts;
+        for (long c = 0; c < turn.to - turn.from; ++c) DrawBandOf(*work[c], turn.band, &counts);
+        observer->Counted(counts);
+    } else {
+        for (long c = 0; c < turn.to - turn.from; ++c) DrawBandOf(*work[c], turn.band, nullptr);
+    }
     {
         std::lock_guard<std::mutex> hold(lock_);
-        Band& band = bands_[static_cast<size_t>(chosen)];
-        band.done = to;
-        band.busy = false;
+        schedule_.Done(turn);
     }
     idle_.notify_all();
     return true;
@@ -395,7 +386,7 @@ void QuadQueue::Recycle() {
         Chunk* chunk = nullptr;
         {
             std::lock_guard<std::mutex> hold(lock_);
-            if (base_ >= CompletedLocked()) return;
+            if (base_ >= schedule_.Completed()) return;
             chunk = chunks_.front();
             chunks_.pop_front();
             ++base_;
@@ -409,41 +400,12 @@ void QuadQueue::ReleaseTextures(Chunk& chunk) {
         if (quad.texture) quad.texture->Release();
     chunk.quads.clear();
     for (std::vector<uint16_t>& band : chunk.bands) band.clear();
+    // Every band has drawn the chunk: its set-ups are free for the next use.
+    for (uint16_t i = 0; i < chunk.shared.count; ++i)
+        chunk.shared.states[i].store(SharedSetups::Empty, std::memory_order_relaxed);
+    chunk.shared.count = 0;
 }
 
 }  // namespace d3d9
 
 void PlatformDrawThreads(int helpers) { d3d9::helperSetting.store(helpers); }
-
-void PlatformRasterCounting(bool on) {
-    if (on) {
-        std::lock_guard<std::mutex> hold(d3d9::countLock);
-        for (d3d9::LookTally& look : d3d9::countedLooks) look = d3d9::LookTally();
-        d3d9::callerDraw = d3d9::callerWait = 0;
-    }
-    d3d9::counting.store(on);
-}
-
-void PlatformRasterRecord(int drawingThreads) {
-    d3d9::recordMark = std::chrono::steady_clock::now();
-    d3d9::recordSetting.store(std::max(0, drawingThreads));
-}
-
-size_t PlatformRasterRecordTake(PlatformDrawnChunk* to, size_t max) {
-    const size_t count = std::min(max, d3d9::records.size());
-    std::copy(d3d9::records.begin(), d3d9::records.begin() + static_cast<long>(count), to);
-    d3d9::records.clear();
-    return count;
-}
-
-PlatformRasterCounts PlatformRasterCountsRead() {
-    std::lock_guard<std::mutex> hold(d3d9::countLock);
-    PlatformRasterCounts counts = {};
-    for (int k = 0; k < d3d9::TallyLooks; ++k) {
-        const d3d9::LookTally& look = d3d9::countedLooks[k];
-        counts.looks[k] = {look.quads, look.quadsUnchanged, look.rows, look.pixels, look.skipped, look.laneSlots};
-    }
-    counts.callerDrawSeconds = d3d9::callerDraw;
-    counts.callerWaitSeconds = d3d9::callerWait;
-    return counts;
-}

@@ -2,17 +2,23 @@
 // it behind the calling thread (queue.cpp).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
 #include "d3d9/raster.h"
+#include "d3d9/schedule.h"
 
 namespace d3d9 {
+
+class RasterObserver;
+struct DrawCounts;
 
 class QuadQueue {
 public:
@@ -36,21 +42,25 @@ public:
     void Finish();
     bool Empty() const;
 
-    // Rows per band: at least two bands for every drawing thread, so that a
-    // thread whose band is taken finds another, and at most 128 rows; at
-    // least 32, so that a quad spans few bands.
-    static int BandRowsFor(int height, int drawingThreads);
     static constexpr size_t ChunkQuads = 1024;
-    static constexpr long MaxBacklog = 32;  // chunks published but not drawn
 
 private:
+    // The set-ups of a chunk's quads that more than one band draws: the
+    // first thread to draw one of those bands makes it. Their memory is
+    // written only where a set-up is made.
+    struct SharedSetups {
+        enum : uint8_t { Empty, Making, Ready };
+        struct Slot {
+            alignas(QuadSetup) unsigned char bytes[sizeof(QuadSetup)];
+        };
+        std::unique_ptr<std::atomic<uint8_t>[]> states;  // ChunkQuads of each
+        std::unique_ptr<Slot[]> slots;
+        uint16_t count = 0;
+    };
     struct Chunk {
         std::vector<QueuedQuad> quads;
         std::vector<std::vector<uint16_t>> bands;  // per band, the quads that may touch it
-    };
-    struct Band {
-        long done = 0;  // chunks drawn in this band
-        bool busy = false;
+        SharedSetups shared;
     };
 
     // The next quad's place at the end of the open chunk, or nullptr.
@@ -58,17 +68,21 @@ private:
     // Sorts the quad at the end of the open chunk into the bands it may
     // touch; false, the quad left out again, when no memory is left.
     bool Sort();
-    void DrawBand(const Chunk& chunk, int band, PreparedQuad& prepared, LookTally* looks);
-    // PlatformRasterRecord: while the queue is idle, cuts the bands as the
-    // recording asks; a recorded chunk is drawn and timed at once.
+    // Draws the quads of one band of a chunk; with a counting observer, into
+    // `counts`.
+    template <bool Counting>
+    void DrawBand(Chunk& chunk, int band, DrawCounts* counts);
+    void DrawBandOf(Chunk& chunk, int band, DrawCounts* counts);
+    // The set-up of a chunk's quad: the shared one, or made in `local`.
+    const QuadSetup& SetupOf(Chunk& chunk, const QueuedQuad& quad, QuadSetup* local, SetupResult* result);
+    // While the queue is idle, cuts the bands as a recording asks; a
+    // recorded chunk is drawn and timed at once.
     void FollowRecording();
-    void DrawRecorded(Chunk* chunk);
+    void DrawRecorded(Chunk* chunk, RasterObserver& observer);
     Chunk* NewChunk();
     void Publish();
     void StartHelpers();
     void Run();
-    bool HasWorkLocked() const;
-    long CompletedLocked() const;
     long Completed();
     // Draws one band of every chunk published and not drawn there yet; false
     // when no band is free with work.
@@ -85,17 +99,15 @@ private:
     PixelStore& target_;
     bool targetHasAlpha_;
     int bandRows_;
-    int bandCount_;
-    std::vector<Band> bands_;
     Chunk* open_ = nullptr;       // the chunk being filled
     std::deque<Chunk*> chunks_;   // published, from chunk number base_ on
     long base_ = 0;
-    long published_ = 0;
     std::vector<Chunk*> spare_;
     std::vector<std::thread> threads_;
     bool helpersStarted_ = false;
     std::mutex lock_;
     std::condition_variable work_, idle_;
+    BandSchedule schedule_;       // under lock_
     bool stopping_ = false;
     int recordingFor_ = 0;  // drawing threads the bands are cut for while recording
     bool recordedSinceFinish_ = false;

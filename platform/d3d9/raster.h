@@ -1,9 +1,10 @@
-// The software device's rasteriser. A queued quad is worked out once per
-// band of rows it touches (setup.cpp): its corners in fixed point, its edges
-// as exact integer walks from row to row, its texture coordinates as 16.16
-// plane equations, the mip level and the span loop for its states. Its rows
-// are then drawn span by span (spans.cpp), or quad by quad by the loops for
-// AVX2 and AVX-512 (spans_avx2.cpp, spans_avx512.cpp).
+// The software device's rasteriser: what every part of it shares. A queued
+// quad is set up once (setup.cpp), in stages: its own set-up (rows, edges,
+// texture coordinates, mip level), the choice of its loop from the table of
+// loops (loops.h), then the cull steps in order. Every band of rows that the
+// quad touches clips that set-up to its rows (ClipToBand) and draws it with
+// the chosen loop. platform/d3d9/README.md says where a new loop or a new
+// cull step goes.
 //
 // Conventions are Direct3D 9's: pixel (i, j) has its centre at (i, j); a
 // pixel belongs to the quad when its centre lies inside, with the top and
@@ -58,25 +59,19 @@ RASTER_INLINE uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
 // One channel of Lerp.
 RASTER_INLINE uint32_t LerpChannel(uint32_t a, uint32_t b, uint32_t w) { return (a * (256 - w) + b * w + 128) >> 8; }
 
-// Bilinear footprints: a coordinate in 16.16 texels less half a texel, then
-// rounded to 1/256 of a texel. Its whole part is the footprint's first texel,
-// bits 8 to 15 the weight of the second.
-constexpr int32_t FootprintShift = 32768 - 128;
-
-// Texel addressing along one axis.
-struct Axis {
-    int size;
-    bool wrap;
-    bool powerOfTwo;
-    RASTER_INLINE int operator()(int i) const {
-        if (wrap) {
-            if (powerOfTwo) return i & (size - 1);
-            int m = i % size;
-            return m < 0 ? m + size : m;
-        }
-        return std::min(std::max(i, 0), size - 1);
+// Whether an alpha passes the alpha test.
+RASTER_INLINE bool AlphaPasses(DWORD func, int alpha, int ref) {
+    switch (func) {
+        case D3DCMP_NEVER: return false;
+        case D3DCMP_LESS: return alpha < ref;
+        case D3DCMP_EQUAL: return alpha == ref;
+        case D3DCMP_LESSEQUAL: return alpha <= ref;
+        case D3DCMP_GREATER: return alpha > ref;
+        case D3DCMP_NOTEQUAL: return alpha != ref;
+        case D3DCMP_GREATEREQUAL: return alpha >= ref;
+        default: return true;
     }
-};
+}
 
 // Reads texels of one level; s and t are 16.16 texel coordinates.
 struct Sampler {
@@ -124,23 +119,25 @@ struct Sampler {
     }
 };
 
-struct SpanParams;
-
-// Draws pixels [from, to) of one row; s and t are the texture coordinates of
-// pixel `from`, ds and dt their steps from pixel to pixel.
-typedef void (*SpanFunction)(uint32_t* row, int from, int to, int32_t s, int32_t t, int32_t ds, int32_t dt,
-                             const SpanParams& p);
+// The looks that the fast loops draw: the colour is the texel's, the alpha
+// the texel's times a constant of the quad, onto a target without alpha,
+// with one of these blends.
+enum SpanKind {
+    SpanReplace,              // blending off
+    SpanMultiply,             // the target times the texel (scorch)
+    SpanAddSquare,            // plus the texel times itself (fire)
+    SpanDarkenBySourceAlpha,  // times one less the alpha (smoke)
+    SpanOver,                 // the texel over the target by its alpha
+    SpanKinds
+};
 
 struct SpanParams {
     Sampler sampler;
-    // The sampled level's footprints (AlphaFootprints), and whether they hold
-    // every pixel of the quad.
+    // The sampled level's tables that the loops read (levels.h): set when
+    // the level has them and every pixel of the quad samples a footprint
+    // within them, else null.
     const AlphaFootprints* footprints = nullptr;
-    bool footprintsCover = false;
-    // The sampled level's padded texels, and whether every pixel of the
-    // quad samples a footprint within them.
     const PaddedTexels* padded = nullptr;
-    bool paddedCover = false;
     int alphaScale = 255;  // the texel's alpha is multiplied by this
     bool alphaTest = false;
     DWORD alphaFunc = 0;
@@ -151,6 +148,11 @@ struct SpanParams {
     bool targetHasAlpha = false;
     bool useTexture = false;
 };
+
+// Draws pixels [from, to) of one row; s and t are the texture coordinates of
+// pixel `from`, ds and dt their steps from pixel to pixel.
+typedef void (*SpanFunction)(uint32_t* row, int from, int to, int32_t s, int32_t t, int32_t ds, int32_t dt,
+                             const SpanParams& p);
 
 // One edge walked from row to row: at each row whose centre it crosses, the
 // first pixel whose centre lies at or right of the crossing.
@@ -204,46 +206,54 @@ struct RowClip {
     }
 };
 
-// What drawing one look did, counted when the device is asked to count
-// (PlatformRasterCounting).
-struct LookTally {
-    uint64_t quads = 0;           // quads drawn in a band
-    uint64_t quadsUnchanged = 0;  // quads that could change no pixel, not drawn
-    uint64_t rows = 0;
-    uint64_t pixels = 0;          // pixels visited
-    uint64_t skipped = 0;         // pixels of the rows left out by the outline
-    uint64_t laneSlots = 0;       // lanes of the SIMD steps that visited them
-};
 // Looks as counted: the three blends of sprites, then every other state.
 enum { TallyDarken, TallyMultiply, TallyAddSquare, TallyOther, TallyLooks };
 
-struct PreparedQuad;
-// Draws all rows of a prepared quad.
-typedef void (*QuadFunction)(PreparedQuad& quad, PixelStore& target);
+struct Loop;
 
-// A quad worked out for the rows from rowFrom up to rowTo.
-struct PreparedQuad {
+// What the set-up found: a quad to draw, one that can change no pixel, or
+// one with no row on the target.
+enum class SetupResult { Draw, LeftOut, NoRows };
+
+// A quad worked out once for every band it touches (MakeQuadSetup).
+struct QuadSetup {
+    int top = 0, bottom = 0;       // rows whose centres lie inside, within the target
+    int edgeCount = 0;
+    EdgeWalk edges[4];             // each from the first row it crosses within the target
+    int anchorX = 0, anchorY = 0;  // the pixel whose texture coordinates are s0, t0
+    int32_t s0 = 0, t0 = 0, sx = 0, tx = 0, sy = 0, ty = 0;
+    SpanParams params;
     RowClip clip;
     int look = TallyOther;
-    int lanes = 1;                 // pixels per step of its loop
-    bool pairedEnds = false;       // two rows' short ends share a step
-    bool unchanged = false;        // set when PrepareQuad finds that it can change no pixel
-    LookTally* tally = nullptr;    // set by the caller when counting
+    const Loop* loop = nullptr;    // draws it
+    SetupResult result = SetupResult::NoRows;  // kept with a set-up that bands share
+};
+
+// Sets a queued quad up for a target of the given height.
+SetupResult MakeQuadSetup(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, QuadSetup* setup);
+
+// A quad's set-up clipped to the rows of one band.
+struct PreparedQuad {
+    const QuadSetup* setup = nullptr;
     int rowStart = 0, rowEnd = 0;  // rows to draw
     int edgeCount = 0;
     EdgeWalk edges[4];
-    int anchorX = 0, anchorY = 0;  // the pixel whose texture coordinates are s0, t0
-    int32_t s0 = 0, t0 = 0, sx = 0, tx = 0, sy = 0, ty = 0;
-    SpanFunction span = nullptr;   // one row's pixels
-    QuadFunction draw = nullptr;   // all rows, calling `span` or drawing them itself
-    SpanParams params;
 };
 
-// Calls body(row, first pixel, end pixel, s, t) for every row of the quad
-// whose span holds pixels, left to right within [0, width). The rows are cut
-// where edges start or end; within a piece the same edges bound every row.
-template <typename Body>
-RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
+// Clips the set-up to rows [rowFrom, rowTo); false when it has none there.
+bool ClipToBand(const QuadSetup& setup, int rowFrom, int rowTo, PreparedQuad* band);
+
+// Draws all rows of a prepared quad.
+typedef void (*QuadFunction)(PreparedQuad& quad, PixelStore& target);
+
+// Calls row(j, left, right) for every row of the quad whose edges bound
+// pixels [left, right) in the quad's own terms (before the target's sides and
+// the row clip), with the texture coordinates of pixel 0 of row j in
+// `rowS`, `rowT`. The rows are cut where edges start or end; within a piece
+// the same edges bound every row. The band's edges are walked in place.
+template <typename Row>
+RASTER_INLINE void WalkEdges(PreparedQuad& quad, Row&& row) {
+    const QuadSetup& q = *quad.setup;
     int cuts[10];
     int cutCount = 0;
     cuts[cutCount++] = quad.rowStart;
@@ -259,47 +269,22 @@ RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
         for (; j > 0 && cuts[j - 1] > value; --j) cuts[j] = cuts[j - 1];
         cuts[j] = value;
     }
-    uint32_t rowS = static_cast<uint32_t>(quad.s0) +
-                    static_cast<uint32_t>(quad.rowStart - quad.anchorY) * static_cast<uint32_t>(quad.sy);
-    uint32_t rowT = static_cast<uint32_t>(quad.t0) +
-                    static_cast<uint32_t>(quad.rowStart - quad.anchorY) * static_cast<uint32_t>(quad.ty);
-    const uint32_t sx = static_cast<uint32_t>(quad.sx), tx = static_cast<uint32_t>(quad.tx);
-    const uint32_t sy = static_cast<uint32_t>(quad.sy), ty = static_cast<uint32_t>(quad.ty);
-    auto emit = [&](int j, int64_t left, int64_t right) RASTER_INLINE_LAMBDA {
-        int from = static_cast<int>(std::max<int64_t>(0, left));
-        int to = static_cast<int>(std::min<int64_t>(width, right));
-        if (from >= to) return;
-        if (quad.clip.on) {
-            const int wide = to - from;
-            const bool kept = quad.clip.Narrow(j, &from, &to);
-            if (quad.tally) quad.tally->skipped += static_cast<uint64_t>(wide - (kept ? to - from : 0));
-            if (!kept) return;
-        }
-        if (quad.tally) {
-            const int n = to - from;
-            ++quad.tally->rows;
-            quad.tally->pixels += static_cast<uint64_t>(n);
-            // A row's end of half the lanes or fewer shares a step with
-            // another row's where the loop pairs them.
-            const int whole = n / quad.lanes * quad.lanes, end = n - whole;
-            const int endLanes = end == 0 ? 0 : quad.pairedEnds && 2 * end <= quad.lanes ? quad.lanes / 2 : quad.lanes;
-            quad.tally->laneSlots += static_cast<uint64_t>(whole + endLanes);
-        }
-        const uint32_t dx = static_cast<uint32_t>(from - quad.anchorX);
-        body(j, from, to, static_cast<int32_t>(rowS + dx * sx), static_cast<int32_t>(rowT + dx * tx));
-    };
+    EdgeWalk* edges = quad.edges;
+    uint32_t rowS = static_cast<uint32_t>(q.s0) + static_cast<uint32_t>(quad.rowStart - q.anchorY) * static_cast<uint32_t>(q.sy);
+    uint32_t rowT = static_cast<uint32_t>(q.t0) + static_cast<uint32_t>(quad.rowStart - q.anchorY) * static_cast<uint32_t>(q.ty);
+    const uint32_t sy = static_cast<uint32_t>(q.sy), ty = static_cast<uint32_t>(q.ty);
     for (int c = 0; c + 1 < cutCount; ++c) {
         const int from = cuts[c], to = cuts[c + 1];
         if (from >= to) continue;
         EdgeWalk* active[4];
         int count = 0;
         for (int k = 0; k < quad.edgeCount; ++k)
-            if (quad.edges[k].firstRow <= from && from < quad.edges[k].endRow) active[count++] = &quad.edges[k];
+            if (edges[k].firstRow <= from && from < edges[k].endRow) active[count++] = &edges[k];
         if (count == 2) {
             EdgeWalk& a = *active[0];
             EdgeWalk& b = *active[1];
             for (int j = from; j < to; ++j, rowS += sy, rowT += ty) {
-                emit(j, std::min(a.pixel, b.pixel), std::max(a.pixel, b.pixel));
+                row(j, std::min(a.pixel, b.pixel), std::max(a.pixel, b.pixel), rowS, rowT);
                 a.Step();
                 b.Step();
             }
@@ -311,48 +296,37 @@ RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
                     right = std::max(right, active[k]->pixel);
                     active[k]->Step();
                 }
-                if (count >= 2) emit(j, left, right);
+                if (count >= 2) row(j, left, right, rowS, rowT);
             }
         }
     }
 }
 
-// Works a queued quad out for the rows [rowFrom, rowTo) of a target of the
-// given size; false when it draws nothing there.
-bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, int rowFrom,
-                 int rowTo, PreparedQuad* prepared);
+// The pixels [from, to) of row j that the quad draws within [0, width),
+// after the row clip; false when none.
+RASTER_INLINE bool RowSpan(const QuadSetup& q, int width, int j, int64_t left, int64_t right, int* from, int* to) {
+    *from = static_cast<int>(std::max<int64_t>(0, left));
+    *to = static_cast<int>(std::min<int64_t>(width, right));
+    if (*from >= *to) return false;
+    return !q.clip.on || q.clip.Narrow(j, from, to);
+}
 
-// Draws the prepared quad's rows onto the target, span by span.
+// Calls body(row, first pixel, end pixel, s, t) for every row of the quad
+// whose span holds pixels, left to right within [0, width): the loops' walk.
+template <typename Body>
+RASTER_INLINE void WalkRows(PreparedQuad& quad, int width, Body&& body) {
+    const QuadSetup& q = *quad.setup;
+    const uint32_t sx = static_cast<uint32_t>(q.sx), tx = static_cast<uint32_t>(q.tx);
+    WalkEdges(quad, [&](int j, int64_t left, int64_t right, uint32_t rowS, uint32_t rowT) RASTER_INLINE_LAMBDA {
+        int from, to;
+        if (!RowSpan(q, width, j, left, right, &from, &to)) return;
+        const uint32_t dx = static_cast<uint32_t>(from - q.anchorX);
+        body(j, from, to, static_cast<int32_t>(rowS + dx * sx), static_cast<int32_t>(rowT + dx * tx));
+    });
+}
+
+// Draws the prepared quad's rows onto the target, span by span, with the
+// span loop of its set-up's loop.
 void DrawWithSpan(PreparedQuad& quad, PixelStore& target);
-inline void DrawPreparedQuad(PreparedQuad& quad, PixelStore& target) { quad.draw(quad, target); }
-
-// Span loops. Scalar ones for every state, SSE2 for the smoke blend; for the
-// sprite's looks, loops over whole quads with AVX2 and AVX-512. All give the
-// same pixels.
-enum SpanKind { SpanReplace, SpanMultiply, SpanAddSquare, SpanDarkenBySourceAlpha, SpanOver, SpanKinds };
-enum class SimdLevel { Scalar, Sse2, Avx2, Avx512 };
-
-// The general per-pixel span: every state the device knows.
-void GeneralSpan(uint32_t* row, int from, int to, int32_t s, int32_t t, int32_t ds, int32_t dt, const SpanParams& p);
-// The span loop of a kind for a SIMD level; null where that level has none.
-SpanFunction FastSpanFor(SpanKind kind, bool linear, SimdLevel level);
-// A loop over a whole quad of a kind for AVX2 (AVX-512), or null; it draws
-// the pixels of the quad's `span`, and hands quads it does not take to it.
-QuadFunction Avx2QuadFor(SpanKind kind, bool linear);
-QuadFunction Avx512QuadFor(SpanKind kind, bool linear);
-
-// The loops the rasteriser uses for each kind, nearest filtering or linear:
-// the best the processor has, unless a test chose a lower level, or chose
-// the general path for everything.
-struct SpanChoice {
-    bool generalOnly;
-    SimdLevel level;
-    SpanFunction spans[SpanKinds][2];
-    QuadFunction quads[SpanKinds][2];
-};
-const SpanChoice& ActiveSpans();
-// Changes the choice; only while no device has quads queued, since the
-// drawing threads read it without a lock.
-void SetRasterPath(bool generalOnly, SimdLevel limit);
 
 }  // namespace d3d9

@@ -1,10 +1,11 @@
-// Quad setup: what a queued quad needs to be drawn on the rows of one band,
-// worked out in fixed point so that every way of drawing it gives the same
-// pixels, and the rows themselves walked edge by edge.
+// Quad set-up: what a queued quad needs to be drawn, worked out once in
+// fixed point so that every way of drawing it gives the same pixels, in
+// stages (MakeQuadSetup): the quad's own set-up, the choice of its loop, and
+// the cull steps; and the set-up clipped to a band's rows (ClipToBand).
 #include <cmath>
 #include <cstdint>
 
-#include "d3d9/raster.h"
+#include "d3d9/loops.h"
 
 namespace d3d9 {
 
@@ -52,11 +53,15 @@ int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
 // ceil(n / 256), for pixels from 1/256 pixels.
 int64_t CeilPixel(int64_t n) { return -((-n) >> 8); }
 
-// The fast span's kind for the states, with the alpha scale it needs; false
+// D3DRS_COLORWRITEENABLE's bits: red, green, blue and alpha.
+constexpr DWORD WriteRed = 0x1, WriteGreen = 0x2, WriteBlue = 0x4, WriteAlpha = 0x8;
+constexpr DWORD WriteColour = WriteRed | WriteGreen | WriteBlue;
+
+// The fast loops' look for the states, with the alpha scale it needs; false
 // when only the general per-pixel path computes them.
-bool ChooseFastKind(bool targetHasAlpha, bool useTexture, const RasterStates& st, const Colour& diffuse,
-                    const Colour& factor, SpanKind* kind, int* alphaScale) {
-    if (targetHasAlpha || !useTexture || (st.colorWriteEnable & 0x7) != 0x7) return false;
+bool ChooseLook(bool targetHasAlpha, bool useTexture, const RasterStates& st, const Colour& diffuse,
+                const Colour& factor, SpanKind* kind, int* alphaScale) {
+    if (targetHasAlpha || !useTexture || (st.colorWriteEnable & WriteColour) != WriteColour) return false;
     const bool whiteDiffuse = diffuse.r == 255 && diffuse.g == 255 && diffuse.b == 255;
     const bool texelColour =
         st.colorArg1 == D3DTA_TEXTURE &&
@@ -97,7 +102,7 @@ bool ChooseFastKind(bool targetHasAlpha, bool useTexture, const RasterStates& st
 // States under which the quad changes no pixel: no colour written, a blend
 // that keeps the target, an alpha test that passes nothing.
 bool DrawsNothing(const RasterStates& st) {
-    if ((st.colorWriteEnable & 0xf) == 0) return true;
+    if ((st.colorWriteEnable & (WriteColour | WriteAlpha)) == 0) return true;
     if (st.alphaBlendEnable && st.blendOp == D3DBLENDOP_ADD && st.srcBlend == D3DBLEND_ZERO &&
         st.destBlend == D3DBLEND_ONE) {
         return true;
@@ -137,10 +142,18 @@ bool TextureGradients(const QuadVertex* c, Gradients* g) {
     return true;
 }
 
+// The crossing of an edge with row `row` times its m, and the pixel and
+// excess of the walk there.
+void EdgeAt(EdgeWalk* edge, int64_t crossing) {
+    const int64_t pixel = CeilDiv(crossing, edge->m);
+    edge->pixel = pixel;
+    edge->excess = pixel * edge->m - crossing;
+}
+
 // Each edge that crosses a row centre between rowStart and rowEnd, walked
 // from the first such row.
-void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_t rowEnd, PreparedQuad* prepared) {
-    prepared->edgeCount = 0;
+void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_t rowEnd, QuadSetup* setup) {
+    setup->edgeCount = 0;
     for (int k = 0; k < 4; ++k) {
         int64_t xa = X[k], ya = Y[k], xb = X[(k + 1) % 4], yb = Y[(k + 1) % 4];
         if (ya == yb) continue;
@@ -150,7 +163,7 @@ void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_
         }
         const int64_t first = std::max(CeilPixel(ya), rowStart), end = std::min(CeilPixel(yb), rowEnd);
         if (first >= end) continue;
-        EdgeWalk& edge = prepared->edges[prepared->edgeCount++];
+        EdgeWalk& edge = setup->edges[setup->edgeCount++];
         const int64_t dx = xb - xa, dy = yb - ya;
         edge.firstRow = static_cast<int>(first);
         edge.endRow = static_cast<int>(end);
@@ -160,10 +173,7 @@ void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_
         edge.stepPixels = whole;
         edge.stepExcess = 256 * (dx - whole * dy);
         // The crossing at the first row, times m: xa * dy + (256 row - ya) * dx.
-        const int64_t crossing = xa * dy + (256 * first - ya) * dx;
-        const int64_t pixel = CeilDiv(crossing, edge.m);
-        edge.pixel = pixel;
-        edge.excess = pixel * edge.m - crossing;
+        EdgeAt(&edge, xa * dy + (256 * first - ya) * dx);
     }
 }
 
@@ -171,7 +181,8 @@ void SetUpEdges(const int64_t X[4], const int64_t Y[4], int64_t rowStart, int64_
 // addressing; the level's size in texels into `scaleU` and `scaleV` (0
 // without a texture).
 void SetUpSampler(const Texture* texture, const RasterStates& st, const Gradients& g, SpanParams& p, double* scaleU,
-                  double* scaleV, UINT* levelIndex) {
+                  double* scaleV, UINT* levelIndex, const LevelTables** tables) {
+    *tables = nullptr;
     *levelIndex = 0;
     *scaleU = 0;
     *scaleV = 0;
@@ -196,20 +207,17 @@ void SetUpSampler(const Texture* texture, const RasterStates& st, const Gradient
     sampler.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
     sampler.forceOpaque = !FormatHasAlpha(texture->Format());
     const int w = static_cast<int>(sampler.level->width), h = static_cast<int>(sampler.level->height);
-    sampler.u = {w, st.addressU == D3DTADDRESS_WRAP, (w & (w - 1)) == 0};
-    sampler.v = {h, st.addressV == D3DTADDRESS_WRAP, (h & (h - 1)) == 0};
-    // The footprints' border serves when both axes address alike.
-    if (sampler.u.wrap == sampler.v.wrap) {
-        if (!sampler.forceOpaque) p.footprints = texture->Footprints(level, sampler.u.wrap);
-        p.padded = texture->Padded(level, sampler.u.wrap);
-    }
+    sampler.u = Axis::Of(w, st.addressU == D3DTADDRESS_WRAP);
+    sampler.v = Axis::Of(h, st.addressV == D3DTADDRESS_WRAP);
+    // The tables' borders serve when both axes address alike.
+    if (sampler.u.wrap == sampler.v.wrap) *tables = texture->Tables(level, sampler.u.wrap);
     *scaleU = w;
     *scaleV = h;
 }
 
 // The texture coordinates in 16.16 texels, from the quad's first pixel on.
 void SetUpCoordinates(const QuadVertex* c, const int64_t X[4], int64_t top, const Gradients& g, double scaleU,
-                      double scaleV, PreparedQuad* prepared) {
+                      double scaleV, QuadSetup* prepared) {
     prepared->anchorX = static_cast<int>(CeilPixel(std::min({X[0], X[1], X[2], X[3]})));
     prepared->anchorY = static_cast<int>(top);
     const double ax = prepared->anchorX - c[0].x, ay = prepared->anchorY - c[0].y;
@@ -223,7 +231,7 @@ void SetUpCoordinates(const QuadVertex* c, const int64_t X[4], int64_t top, cons
 
 // The texture coordinates at the snapped corners, in 16.16 texels. They are
 // linear in the pixel, so they bound those of every pixel the quad covers.
-void CornerCoordinates(const int64_t X[4], const int64_t Y[4], const PreparedQuad& prepared, double s[4],
+void CornerCoordinates(const int64_t X[4], const int64_t Y[4], const QuadSetup& prepared, double s[4],
                        double t[4]) {
     for (int k = 0; k < 4; ++k) {
         const double x = X[k] / 256.0 - prepared.anchorX, y = Y[k] / 256.0 - prepared.anchorY;
@@ -250,9 +258,9 @@ bool FootprintsCover(const double s[4], const double t[4], int width, int height
 const Outline* OutlineFor(SpanKind kind, int alphaScale, const LevelOutlines& outlines) {
     switch (kind) {
         case SpanDarkenBySourceAlpha: {
-            // Mul255(a, scale) is 0 exactly when a * scale <= 127: alphas
-            // below 2^k with 2^k - 1 <= 127 / scale darken nothing.
-            const int quiet = 127 / std::max(alphaScale, 1);
+            // Alphas below 2^k, with 2^k - 1 no more than the largest alpha
+            // whose product with the scale rounds to 0, darken nothing.
+            const int quiet = changes::QuietProduct / std::max(alphaScale, 1);
             int k = 0;
             while (k + 1 < LevelOutlines::AlphaSteps && (2 << k) - 1 <= quiet) ++k;
             return &outlines.alpha[k];
@@ -263,12 +271,12 @@ const Outline* OutlineFor(SpanKind kind, int alphaScale, const LevelOutlines& ou
     }
 }
 
-// Sets up the row clip for the outline; false when the quad lies wholly
-// outside it. The clip stays off when the quad lies wholly inside, and
-// without `rows`, where only a quad wholly outside is worth finding.
-bool SetUpClip(const Outline& outline, const double s[4], const double t[4], bool rows, PreparedQuad* prepared) {
-    RowClip& clip = prepared->clip;
-    if (outline.empty) return false;
+// Where the quad lies against an outline, from its corners' texture
+// coordinates, with two units of margin for the products in doubles.
+enum class OutlineSide { Outside, Across, Inside };
+
+OutlineSide SideOf(const Outline& outline, const double s[4], const double t[4]) {
+    if (outline.empty) return OutlineSide::Outside;
     bool inside = true;
     for (int k = 0; k < Outline::Directions; ++k) {
         const int a = Outline::DirectionS[k], b = Outline::DirectionT[k];
@@ -278,20 +286,26 @@ bool SetUpClip(const Outline& outline, const double s[4], const double t[4], boo
             low = std::min(low, v), high = std::max(high, v);
         }
         if (high + 2 < static_cast<double>(outline.low[k]) || low - 2 > static_cast<double>(outline.high[k]))
-            return false;
+            return OutlineSide::Outside;
         inside = inside && low - 2 >= static_cast<double>(outline.low[k]) &&
                  high + 2 <= static_cast<double>(outline.high[k]);
     }
-    if (inside || !rows) return true;
+    return inside ? OutlineSide::Inside : OutlineSide::Across;
+}
+
+// Sets up the row clip of a quad across the outline; false when no row of
+// it holds a pixel inside.
+bool SetUpClip(const Outline& outline, QuadSetup* prepared) {
+    RowClip& clip = prepared->clip;
     // The coordinate of a reference pixel, exact in 64 bits: the quad's
     // first row at its leftmost pixel, within the quad's bounding box, where
     // the coordinates stay near the level.
-    const int64_t rx = prepared->anchorX, ry = prepared->rowStart;
+    const int64_t rx = prepared->anchorX, ry = prepared->top;
     const int64_t sRef = int64_t{prepared->s0} + (ry - prepared->anchorY) * prepared->sy - FootprintShift;
     const int64_t tRef = int64_t{prepared->t0} + (ry - prepared->anchorY) * prepared->ty - FootprintShift;
     clip.on = true;
     clip.refRow = static_cast<int>(ry);
-    double firstRow = prepared->rowStart, lastRow = prepared->rowEnd - 1;
+    double firstRow = prepared->top, lastRow = prepared->bottom - 1;
     for (int k = 0; k < Outline::Directions; ++k) {
         const int64_t a = Outline::DirectionS[k], b = Outline::DirectionT[k];
         const int64_t ref = a * sRef + b * tRef;
@@ -325,36 +339,39 @@ bool SetUpClip(const Outline& outline, const double s[4], const double t[4], boo
     return true;
 }
 
-}  // namespace
+// What the stages share besides the set-up itself.
+struct Stages {
+    const QueuedQuad& quad;
+    int64_t X[4], Y[4];                 // the corners in 1/256 pixels
+    double cornerS[4], cornerT[4];      // their texture coordinates in 16.16 texels
+    bool covered = false;               // every pixel samples a footprint of the level
+    const LevelTables* tables = nullptr;
+    SpanKind look = SpanKinds;          // the fast loops' look, if the states have one
+    bool insideOutline = false;         // set by the outline's cull when no pixel lies outside
+    explicit Stages(const QueuedQuad& q) : quad(q) {}
+};
 
-bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, int rowFrom,
-                 int rowTo, PreparedQuad* prepared) {
+// Stage 1, the quad's own set-up: its rows within the target, its edges, the
+// mip level and filter, and its texture coordinates. False when no row of
+// the target holds a pixel of it.
+bool SetUpOwn(Stages& x, int targetHeight, bool targetHasAlpha, QuadSetup* s) {
+    const QueuedQuad& quad = x.quad;
     const RasterStates& st = quad.states;
     const QuadVertex* c = quad.corners;
-    prepared->clip.on = false;
-    prepared->look = TallyOther;
-    prepared->lanes = 1;
-    prepared->pairedEnds = false;
-    prepared->unchanged = false;
-    prepared->tally = nullptr;
-    if (DrawsNothing(st)) return false;
-    int64_t X[4], Y[4];
-    if (!SnapCorners(c, X, Y)) return false;
+    if (!SnapCorners(c, x.X, x.Y)) return false;
     Gradients g;
     if (!TextureGradients(c, &g)) return false;
-
-    // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax), within
-    // the band and the target.
-    const int64_t yMin = std::min({Y[0], Y[1], Y[2], Y[3]}), yMax = std::max({Y[0], Y[1], Y[2], Y[3]});
+    // Rows whose centres lie inside: from ceil(yMin) up to ceil(yMax),
+    // within the target.
+    const int64_t yMin = std::min({x.Y[0], x.Y[1], x.Y[2], x.Y[3]}), yMax = std::max({x.Y[0], x.Y[1], x.Y[2], x.Y[3]});
     const int64_t top = CeilPixel(yMin), bottom = CeilPixel(yMax);
-    const int64_t rowStart = std::max<int64_t>({top, rowFrom, 0});
-    const int64_t rowEnd = std::min<int64_t>({bottom, rowTo, targetHeight});
+    const int64_t rowStart = std::max<int64_t>(top, 0), rowEnd = std::min<int64_t>(bottom, targetHeight);
     if (rowStart >= rowEnd) return false;
-    prepared->rowStart = static_cast<int>(rowStart);
-    prepared->rowEnd = static_cast<int>(rowEnd);
-    SetUpEdges(X, Y, rowStart, rowEnd, prepared);
+    s->top = static_cast<int>(rowStart);
+    s->bottom = static_cast<int>(rowEnd);
+    SetUpEdges(x.X, x.Y, rowStart, rowEnd, s);
 
-    SpanParams& p = prepared->params;
+    SpanParams& p = s->params;
     p = SpanParams();
     p.states = &quad.states;
     p.targetHasAlpha = targetHasAlpha;
@@ -363,77 +380,120 @@ bool PrepareQuad(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, 
     p.constant = Unpack(st.blendFactor);
     double scaleU, scaleV;
     UINT level;
-    SetUpSampler(quad.texture, st, g, p, &scaleU, &scaleV, &level);
+    SetUpSampler(quad.texture, st, g, p, &scaleU, &scaleV, &level, &x.tables);
     p.alphaTest = st.alphaTestEnable != 0;
     p.alphaFunc = st.alphaFunc;
     p.alphaRef = static_cast<int>(st.alphaRef & 0xff);
-    SetUpCoordinates(c, X, top, g, scaleU, scaleV, prepared);
-    double cornerS[4], cornerT[4];
-    bool covered = false;
+    SetUpCoordinates(c, x.X, top, g, scaleU, scaleV, s);
     if (p.useTexture) {
-        CornerCoordinates(X, Y, *prepared, cornerS, cornerT);
-        covered = FootprintsCover(cornerS, cornerT, static_cast<int>(p.sampler.level->width),
-                                  static_cast<int>(p.sampler.level->height));
+        CornerCoordinates(x.X, x.Y, *s, x.cornerS, x.cornerT);
+        x.covered = FootprintsCover(x.cornerS, x.cornerT, static_cast<int>(p.sampler.level->width),
+                                    static_cast<int>(p.sampler.level->height));
     }
-    p.footprintsCover = p.footprints && covered;
-    p.paddedCover = p.padded && covered;
-
-    // The span loops: the general per-pixel path, or the fast loop of the
-    // look that the states give.
-    SpanKind kind;
-    const SpanChoice& choice = ActiveSpans();
-    prepared->span = GeneralSpan;
-    prepared->draw = DrawWithSpan;
-    if (!choice.generalOnly &&
-        ChooseFastKind(targetHasAlpha, p.useTexture, st, p.diffuse, p.factor, &kind, &p.alphaScale)) {
-        const bool linear = p.sampler.linear;
-        prepared->span = choice.spans[kind][linear];
-        prepared->draw = choice.quads[kind][linear];
-        prepared->look = kind == SpanDarkenBySourceAlpha ? TallyDarken
-                         : kind == SpanMultiply          ? TallyMultiply
-                         : kind == SpanAddSquare         ? TallyAddSquare
-                                                         : TallyOther;
-        if (prepared->draw != DrawWithSpan) {
-            const bool sixteen = choice.level >= SimdLevel::Avx512 &&
-                                 (kind == SpanDarkenBySourceAlpha || kind == SpanMultiply || kind == SpanAddSquare);
-            prepared->lanes = sixteen ? 16 : 8;
-            prepared->pairedEnds = sixteen && kind == SpanDarkenBySourceAlpha;
-        } else if (kind == SpanDarkenBySourceAlpha && choice.level >= SimdLevel::Sse2 && linear) {
-            prepared->lanes = 4;
-        }
-        // A quad whose alpha scale is 0 leaves every pixel of the smoke blend
-        // as it is.
-        if (kind == SpanDarkenBySourceAlpha && p.alphaScale == 0) {
-            prepared->unchanged = true;
-            return false;
-        }
-        // Outside the outline of what the look can change, nothing needs a
-        // visit: for bilinear samples within the level, addressed alike on
-        // both axes, and no alpha test. Narrower quads' rows take a step or
-        // two of the SIMD loops, and narrowing them saves less than it costs.
-        // So do the smoke blend's rows: its pictures' alpha reaches close to
-        // their outline's edges, and only quads wholly outside are left out.
-        const bool wide = std::max({X[0], X[1], X[2], X[3]}) - std::min({X[0], X[1], X[2], X[3]}) >= 256 * ClipMinWidth;
-        const LevelOutlines* outlines =
-            wide && linear && covered && !p.alphaTest && p.sampler.u.wrap == p.sampler.v.wrap
-                ? quad.texture->Outlines(level, p.sampler.u.wrap)
-                : nullptr;
-        const Outline* outline = outlines ? OutlineFor(kind, p.alphaScale, *outlines) : nullptr;
-        if (outline && !SetUpClip(*outline, cornerS, cornerT, kind != SpanDarkenBySourceAlpha, prepared)) {
-            prepared->unchanged = true;
-            return false;
-        }
+    if (x.covered && x.tables) {
+        if (!p.sampler.forceOpaque && !x.tables->footprints.words.empty()) p.footprints = &x.tables->footprints;
+        if (!x.tables->padded.texels.empty()) p.padded = &x.tables->padded;
     }
     return true;
 }
 
-void DrawWithSpan(PreparedQuad& quad, PixelStore& target) {
-    const SpanFunction span = quad.span;
-    const SpanParams& params = quad.params;
-    const int32_t ds = quad.sx, dt = quad.tx;
-    WalkRows(quad, static_cast<int>(target.width), [&](int row, int from, int to, int32_t s, int32_t t) {
-        span(target.Row(static_cast<UINT>(row)), from, to, s, t, ds, dt, params);
-    });
+// Stage 2, the choice of loop: the look that the states give, and the first
+// row of the table for it that takes the quad, else the general path.
+void ChooseQuadLoop(Stages& x, QuadSetup* s) {
+    SpanParams& p = s->params;
+    s->loop = &GeneralLoop;
+    s->look = TallyOther;
+    SpanKind look;
+    if (!ChooseLook(p.targetHasAlpha, p.useTexture, x.quad.states, p.diffuse, p.factor, &look, &p.alphaScale))
+        return;
+    x.look = look;
+    s->look = look == SpanDarkenBySourceAlpha ? TallyDarken
+              : look == SpanMultiply          ? TallyMultiply
+              : look == SpanAddSquare         ? TallyAddSquare
+                                              : TallyOther;
+    if (const Loop* loop = ChooseLoop(look, p.sampler.linear, *s)) s->loop = loop;
+}
+
+// Stage 3, the cull steps, in order: each false when the quad can change no
+// pixel, or narrows what is drawn. Those after the first read what a fast
+// loop's look can change, and act only where one was chosen: the general
+// path draws every pixel, as the reference that the fast loops match.
+typedef bool (*CullStep)(Stages& x, QuadSetup* s);
+
+// Nothing drawn: states that keep every pixel, or a smoke blend whose alpha
+// scale is 0.
+bool CullNothingDrawn(Stages& x, QuadSetup* s) {
+    if (DrawsNothing(x.quad.states)) return false;
+    return !(s->loop != &GeneralLoop && x.look == SpanDarkenBySourceAlpha && s->params.alphaScale == 0);
+}
+
+// The outline of the level outside which the quad's look leaves the target
+// as it is; null when every pixel must be visited: for bilinear samples
+// within the level, addressed alike on both axes (the tables), without an
+// alpha test. Narrower quads' rows take a step or two of the loops, and
+// narrowing them saves less than it costs.
+const Outline* QuadOutline(const Stages& x, const QuadSetup& s) {
+    const SpanParams& p = s.params;
+    if (s.loop == &GeneralLoop || !x.tables || !x.covered || !p.sampler.linear || p.alphaTest) return nullptr;
+    const bool wide = std::max({x.X[0], x.X[1], x.X[2], x.X[3]}) - std::min({x.X[0], x.X[1], x.X[2], x.X[3]}) >=
+                      256 * ClipMinWidth;
+    return wide ? OutlineFor(x.look, p.alphaScale, x.tables->outlines) : nullptr;
+}
+
+// Outside the outline: a quad wholly outside it changes nothing.
+bool CullOutsideOutline(Stages& x, QuadSetup* s) {
+    const Outline* outline = QuadOutline(x, *s);
+    if (!outline) return true;
+    const OutlineSide side = SideOf(*outline, x.cornerS, x.cornerT);
+    x.insideOutline = side == OutlineSide::Inside;
+    return side != OutlineSide::Outside;
+}
+
+// Row narrowing: the rows of a quad partly outside the outline are narrowed
+// to it. Not for the smoke blend: its pictures' alpha reaches close to their
+// outline's edges, and narrowing costs more than it saves.
+bool NarrowRows(Stages& x, QuadSetup* s) {
+    const Outline* outline = QuadOutline(x, *s);
+    if (!outline || x.insideOutline || x.look == SpanDarkenBySourceAlpha) return true;
+    return SetUpClip(*outline, s);
+}
+
+constexpr CullStep CullSteps[] = {CullNothingDrawn, CullOutsideOutline, NarrowRows};
+
+}  // namespace
+
+SetupResult MakeQuadSetup(const QueuedQuad& quad, int targetHeight, bool targetHasAlpha, QuadSetup* setup) {
+    Stages stages(quad);
+    setup->clip.on = false;
+    if (!SetUpOwn(stages, targetHeight, targetHasAlpha, setup)) return SetupResult::NoRows;
+    ChooseQuadLoop(stages, setup);
+    for (CullStep step : CullSteps)
+        if (!step(stages, setup)) return SetupResult::LeftOut;
+    return SetupResult::Draw;
+}
+
+bool ClipToBand(const QuadSetup& setup, int rowFrom, int rowTo, PreparedQuad* band) {
+    const int start = std::max(setup.top, rowFrom), end = std::min(setup.bottom, rowTo);
+    if (start >= end) return false;
+    band->setup = &setup;
+    band->rowStart = start;
+    band->rowEnd = end;
+    band->edgeCount = 0;
+    for (int k = 0; k < setup.edgeCount; ++k) {
+        const EdgeWalk& edge = setup.edges[k];
+        const int first = std::max(edge.firstRow, start), last = std::min(edge.endRow, end);
+        if (first >= last) continue;
+        EdgeWalk& walk = band->edges[band->edgeCount++];
+        walk = edge;
+        if (first > edge.firstRow) {
+            // The crossing moves by stepPixels * m + stepExcess a row.
+            const int64_t rows = first - edge.firstRow;
+            EdgeAt(&walk, edge.pixel * edge.m - edge.excess + rows * (edge.stepPixels * edge.m + edge.stepExcess));
+        }
+        walk.firstRow = walk.row = first;
+        walk.endRow = last;
+    }
+    return true;
 }
 
 }  // namespace d3d9

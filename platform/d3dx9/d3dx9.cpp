@@ -114,7 +114,7 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* surface, const
     HRESULT result = Decode(data, size, colourKey, &image, info);
     if (FAILED(result)) return result;
     d3d9::Surface* target = static_cast<d3d9::Surface*>(surface);
-    d3d9::PixelStore& store = target->Store();
+    d3d9::PixelStore& store = target->Write();
     RECT from = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
     if (sourceRect) from = *sourceRect;
     RECT to = {0, 0, static_cast<LONG>(store.width), static_cast<LONG>(store.height)};
@@ -165,7 +165,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPC
     if (FAILED(result)) return result;
     d3d9::Texture* filled = static_cast<d3d9::Texture*>(created);
     RECT whole = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
-    Resample(image, whole, filled->Level(0).pixels.data(), width, width, height,
+    Resample(image, whole, filled->WriteLevel(0).pixels.data(), width, width, height,
              !d3d9::FormatHasAlpha(filled->Format()));
     filled->GenerateMipLevels();
     *texture = created;
@@ -221,7 +221,7 @@ HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT form
                                       const PALETTEENTRY*, const RECT* sourceRect) {
     if (!fileName || !surface || format != D3DXIFF_PNG) return D3DERR_INVALIDCALL;
     d3d9::Surface* source = static_cast<d3d9::Surface*>(surface);
-    const d3d9::PixelStore& store = source->Store();
+    const d3d9::PixelStore& store = source->Read();
     RECT area = {0, 0, static_cast<LONG>(store.width), static_cast<LONG>(store.height)};
     if (sourceRect) area = *sourceRect;
     if (area.left < 0 || area.top < 0 || area.left >= area.right || area.top >= area.bottom ||

@@ -229,6 +229,72 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"smoke_alpha_0", D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA, 0xff808080u, false, 0, 100, 150, 200}),
     [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------- a texture's writes
+
+// A texture whose texels the test writes through LockRect, drawn with the
+// smoke blend (darkens by the texel's alpha) in place of the image's own.
+class LockedTextureTest : public GraphicsDrawTest {
+protected:
+    void SetUp() override {
+        GraphicsDrawTest::SetUp();
+        const std::vector<uint8_t> png = SolidPng(64, 64, 0x00000000u, true);
+        image_ = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+        ASSERT_NE(image_, nullptr);
+        IDirect3DTexture9* lockable = nullptr;
+        ASSERT_EQ(GraphicsDevice()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &lockable, nullptr),
+                  D3D_OK);
+        image_->texture->Release();
+        image_->texture = lockable;
+    }
+
+    // Sets the alpha of texel rows [from, to) of the locked level; white.
+    static void WriteRows(const D3DLOCKED_RECT& locked, int from, int to, uint32_t alpha) {
+        for (int y = from; y < to; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+            for (int x = 0; x < 64; ++x) row[x] = alpha << 24 | 0xffffffu;
+        }
+    }
+
+    void Draw(float x, float y) {
+        ParticleBody body = {};
+        body.image = image_;
+        body.blendSource = D3DBLEND_INVDESTALPHA;
+        body.blendDest = D3DBLEND_INVSRCALPHA;
+        body.x = x;
+        body.y = y;
+        body.width = body.height = 64;
+        body.alpha = 255;
+        QuadPassBegin();
+        ParticleDraw(&body);
+        QuadPassEnd();
+    }
+
+    QuadImage* image_ = nullptr;
+};
+
+// Drawn while its level is locked, a texture shows what was written before
+// the draw; what is written after it, up to UnlockRect, shows in the next
+// draw in full: nothing made from half-written texels outlives the lock.
+// (What the locked draw makes of texels written after it is left open:
+// Wine's device samples them at some moment up to the unlock, on a busy
+// machine before or after those writes; the stand-in samples them at the
+// draw.)
+TEST_F(LockedTextureTest, ADrawWhileLockedAndTheNextAfterTheUnlock) {
+    Fill(0x6496c8);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(image_->texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    WriteRows(locked, 0, 64, 0);
+    WriteRows(locked, 0, 32, 255);  // the top half written before the draw
+    Draw(100, 100);
+    WriteRows(locked, 32, 64, 255);  // the bottom half after it
+    ASSERT_EQ(image_->texture->UnlockRect(0), D3D_OK);
+    Draw(300, 100);
+    EXPECT_EQ(Pixel(132, 110), 0x000000u) << "the top half, written before the draw while locked";
+    EXPECT_EQ(Pixel(332, 110), 0x000000u) << "the next draw's top half";
+    EXPECT_EQ(Pixel(332, 150), 0x000000u) << "the next draw's bottom half, written before the unlock";
+    EXPECT_EQ(Pixel(20, 20), 0x6496c8u) << "outside the quads";
+}
+
 // ---------------------------------------------------------- images from memory
 
 TEST_F(GraphicsDrawTest, RgbAndRgbaImagesLoadTheirPixels) {

@@ -1,12 +1,15 @@
 // The software device's ways of drawing the same quads, which must all give
-// the same picture bit for bit: its fast span loops (scalar, SSE2, AVX2 and
-// AVX-512, each where the processor has it) against its general per-pixel
-// path, for the demo's looks and for the states around them that the fast
-// loops leave to other paths; and its queue with any number of helper
-// threads, with the caller drawing along when it runs far ahead, and with a
-// chunk of quads drawn on the calling thread when it cannot be handed over.
+// the same picture bit for bit: every row of its table of loops that the
+// processor runs, and its best choice among them, against its general
+// per-pixel path, for the demo's looks and for the states around them that
+// the fast loops leave to other paths; its cull steps at the thresholds
+// where a look first changes a pixel; and its queue with any number of
+// helper threads, with the caller drawing along when it runs far ahead, and
+// with a chunk of quads drawn on the calling thread when it cannot be handed
+// over.
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "demo/particle.h"
 #include "graphics_support.h"
@@ -91,7 +94,7 @@ void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 class RasterPathTest : public GraphicsSurfaceTest, public ::testing::WithParamInterface<PathCase> {
 protected:
     void TearDown() override {
-        PlatformRasterPath(false, 3);
+        PlatformRasterPath(PlatformRasterBest);
         GraphicsSurfaceTest::TearDown();
     }
 
@@ -125,29 +128,53 @@ protected:
     }
 };
 
+// The paths a test draws with: the device's best choice, then every row of
+// the table of loops that this processor runs, alone.
+std::vector<int> FastPaths() {
+    std::vector<int> paths = {PlatformRasterBest};
+    for (int row = 0; row < PlatformRasterLoops(); ++row)
+        if (PlatformRasterLoopRuns(row)) paths.push_back(row);
+    return paths;
+}
+
+std::string PathName(int path) {
+    return path == PlatformRasterBest ? std::string("the best loops") : std::string(PlatformRasterLoopName(path));
+}
+
+// The look (bit 0 the smoke blend, 1 the multiply, 2 the add of the
+// square) of a row of the table, from its name; 0 for the other looks.
+int RowLook(int row) {
+    const std::string name = PlatformRasterLoopName(row);
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    return has("smoke") ? 1 : has("multiply") ? 2 : has("add-square") ? 4 : 0;
+}
+
 TEST_P(RasterPathTest, FastLoopsDrawWhatTheGeneralPathDraws) {
     const std::vector<uint8_t> png = GetParam().picture();
     QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
     ASSERT_NE(image, nullptr);
-    PlatformRasterPath(true, 0);
+    PlatformRasterPath(PlatformRasterGeneral);
     const std::vector<uint32_t> general = Draw(image);
     EXPECT_GT(Measure(general, SurfaceWidth, 0x6a5a40).count, 20000) << "the scene draws too little to tell";
-    const char* levels[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
-    for (int level = 0; level <= 3; ++level) {
-        PlatformRasterPath(false, level);
+    for (int path : FastPaths()) {
+        PlatformRasterPath(path);
         PlatformRasterCounting(true);
         const std::vector<uint32_t> fast = Draw(image);
         PlatformRasterCounting(false);
         size_t differing = 0;
         for (size_t i = 0; i < fast.size(); ++i) differing += fast[i] != general[i];
-        EXPECT_EQ(differing, 0u) << "fast loops up to " << levels[level];
-        if (GetParam().leavesOut) {
-            const PlatformRasterCounts counts = PlatformRasterCountsRead();
-            for (int look = 0; look < 3; ++look) {
-                if (!(GetParam().leavesOut & (1 << look))) continue;
-                EXPECT_GT(counts.looks[look].skipped + counts.looks[look].quadsUnchanged, 0u)
-                    << "look " << look << ", fast loops up to " << levels[level];
-            }
+        EXPECT_EQ(differing, 0u) << PathName(path);
+        // The culls act for the looks of the fast loops chosen, and read
+        // outlines of bilinear samples.
+        const int leavesOut = GetParam().leavesOut & (path == PlatformRasterBest ? 7 : RowLook(path));
+        const bool point =
+            path != PlatformRasterBest && std::string(PlatformRasterLoopName(path)).find("point") != std::string::npos;
+        if (!leavesOut || point) continue;
+        const PlatformRasterCounts counts = PlatformRasterCountsRead();
+        for (int look = 0; look < 3; ++look) {
+            if (!(leavesOut & (1 << look))) continue;
+            EXPECT_GT(counts.looks[look].skipped + counts.looks[look].quadsUnchanged, 0u)
+                << "look " << look << ", " << PathName(path);
         }
     }
 }
@@ -199,6 +226,226 @@ INSTANTIATE_TEST_SUITE_P(
                   {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR}},
                  {40, 64, 200}, 20, [](IDirect3DDevice9*) {}, RimPicture}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+// Each row of the table, drawing with the general path for every other
+// quad, draws quads of its own look and filter, and the general path's
+// picture.
+class LoopTableTest : public GraphicsSurfaceTest {
+protected:
+    void TearDown() override {
+        PlatformRasterPath(PlatformRasterBest);
+        GraphicsSurfaceTest::TearDown();
+    }
+
+    // Quads of every look of the fast loops, with bilinear and with point
+    // filtering, at several sizes and angles.
+    std::vector<uint32_t> DrawEveryLook(QuadImage* image) {
+        struct {
+            int32_t enable, source, dest;
+        } const looks[] = {{0, D3DBLEND_ONE, D3DBLEND_ZERO},
+                           {1, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR},
+                           {1, D3DBLEND_SRCCOLOR, D3DBLEND_ONE},
+                           {1, D3DBLEND_INVDESTALPHA, D3DBLEND_INVSRCALPHA},
+                           {1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}};
+        IDirect3DDevice9* device = GraphicsDevice();
+        Fill(0x6a5a40);
+        QuadPassBegin();
+        int n = 0;
+        for (const auto& look : looks) {
+            for (DWORD filter : {D3DTEXF_LINEAR, D3DTEXF_POINT}) {
+                for (int i = 0; i < 12; ++i, ++n) {
+                    const float zoom = 0.25f + 0.3f * static_cast<float>(i % 5);
+                    QuadImageZoom(image, zoom, zoom);
+                    QuadImageRotate(image, static_cast<float>(37 * n % 360));
+                    QuadBlendMode(look.enable, look.source, look.dest);
+                    device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
+                    device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
+                    device->SetTexture(0, QuadImageTexture(image));
+                    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+                    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+                    device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+                    device->SetRenderState(D3DRS_TEXTUREFACTOR, static_cast<DWORD>(40 + 17 * n % 215) << 24);
+                    QuadImageDraw(image, static_cast<float>(40 + 97 * n % 520) + 0.3f, static_cast<float>(40 + 61 * n % 500) + 0.6f);
+                }
+            }
+        }
+        QuadPassEnd();
+        return Frame();
+    }
+};
+
+TEST_F(LoopTableTest, EachRowDrawsItsLookAsTheGeneralPathDoes) {
+    const std::vector<uint8_t> png = TestPicture();
+    QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+    ASSERT_NE(image, nullptr);
+    PlatformRasterPath(PlatformRasterGeneral);
+    PlatformRasterCounting(true);
+    const std::vector<uint32_t> general = DrawEveryLook(image);
+    PlatformRasterCounting(false);
+    EXPECT_GT(PlatformRasterCountsRead().generalQuads, 100u);
+    int runs = 0;
+    for (int row = 0; row < PlatformRasterLoops(); ++row) {
+        if (!PlatformRasterLoopRuns(row)) continue;
+        ++runs;
+        PlatformRasterPath(row);
+        PlatformRasterCounting(true);
+        const std::vector<uint32_t> drawn = DrawEveryLook(image);
+        PlatformRasterCounting(false);
+        const PlatformRasterCounts counts = PlatformRasterCountsRead();
+        size_t differing = 0;
+        for (size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != general[i];
+        EXPECT_EQ(differing, 0u) << PlatformRasterLoopName(row);
+        EXPECT_GT(counts.loopQuads[row], 0u) << PlatformRasterLoopName(row) << " drew nothing";
+        for (int other = 0; other < PlatformRasterLoops(); ++other) {
+            if (other == row) continue;
+            EXPECT_EQ(counts.loopQuads[other], 0u) << PlatformRasterLoopName(other);
+        }
+    }
+    EXPECT_GT(runs, 10) << "the table runs too few loops here to tell";
+}
+
+// The cull steps at their thresholds: where a look's effect on the target
+// goes from nothing to one level. Each case is drawn by the general path and
+// by the fast loops with their culls, on quads wide enough for every cull to
+// act, and the pictures must be the same, pixel for pixel; a texture that
+// cannot change the target must be left out, and one a level past it must
+// change it.
+class CullThresholdTest : public GraphicsSurfaceTest {
+protected:
+    void TearDown() override {
+        PlatformRasterPath(PlatformRasterBest);
+        GraphicsSurfaceTest::TearDown();
+    }
+
+    struct Drawn {
+        std::vector<uint32_t> frame;
+        PlatformRasterLook look;
+    };
+
+    // Four 96-pixel quads of the picture, two of them turned, with `blend`
+    // and the texture factor's alpha `factor`, over `background`; `look`
+    // picks the counts (0 smoke, 1 multiply, 2 add of the square).
+    Drawn Draw(QuadImage* image, const Blend& blend, uint32_t factor, uint32_t background, int path, int look) {
+        PlatformRasterPath(path);
+        PlatformRasterCounting(true);
+        Fill(background);
+        // An unturned particle keeps the angle that the last one left.
+        QuadImageRotate(image, 0.0f);
+        QuadPassBegin();
+        const float places[][3] = {{120, 120, 0}, {380, 140, 0}, {150, 400, 30}, {420, 420, 75}};
+        for (const auto& at : places) {
+            ParticleBody body = {};
+            body.image = image;
+            body.blendSource = blend.source;
+            body.blendDest = blend.dest;
+            body.width = body.height = 96;
+            body.x = at[0];
+            body.y = at[1];
+            body.rotation = static_cast<int32_t>(at[2]);
+            body.alpha = static_cast<int32_t>(factor);
+            ParticleDraw(&body);
+        }
+        QuadPassEnd();
+        Drawn drawn{Frame(), {}};
+        PlatformRasterCounting(false);
+        drawn.look = PlatformRasterCountsRead().looks[look];
+        return drawn;
+    }
+
+    static size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t differing = 0;
+        for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+        return differing;
+    }
+
+    static QuadImage* Picture(const std::function<uint32_t(int x, int y)>& texel) {
+        std::vector<uint32_t> pixels(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) pixels[static_cast<size_t>(y) * 64 + x] = texel(x, y);
+        const std::vector<uint8_t> png = MakePng(64, 64, pixels, true);
+        return QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+    }
+};
+
+// The smoke blend darkens by Mul255(alpha, factor), which first rounds to 1
+// at alpha * factor = 128. For every texture factor: an alpha below the
+// outline step that the factor picks leaves the quad out whole, and the
+// first alpha that darkens is drawn as the general path draws it.
+TEST_F(CullThresholdTest, SmokeAtEveryTextureFactor) {
+    const Blend smoke = Looks[2];
+    for (uint32_t factor = 1; factor <= 255; ++factor) {
+        const uint32_t quiet = 127 / factor;  // the largest alpha that darkens nothing
+        uint32_t step = 1;                     // 2^k, the outline step: 2^k - 1 <= quiet < 2^(k+1) - 1
+        while (step < 128 && 2 * step - 1 <= quiet) step *= 2;
+        struct {
+            uint32_t alpha;
+            bool leftOut;
+        } const alphas[] = {{step - 1, true}, {quiet + 1, false}};
+        for (const auto& a : alphas) {
+            if (a.alpha > 255) continue;
+            QuadImage* image = Picture([&](int, int) { return a.alpha << 24 | 0x808080u; });
+            ASSERT_NE(image, nullptr);
+            const Drawn general = Draw(image, smoke, factor, 0xffffff, PlatformRasterGeneral, 0);
+            const Drawn fast = Draw(image, smoke, factor, 0xffffff, PlatformRasterBest, 0);
+            EXPECT_EQ(Differing(fast.frame, general.frame), 0u) << "factor " << factor << ", alpha " << a.alpha;
+            if (a.leftOut) {
+                EXPECT_EQ(fast.look.quads, 0u) << "factor " << factor << ", alpha " << a.alpha << " was drawn";
+                EXPECT_GT(fast.look.quadsUnchanged, 0u) << "factor " << factor << ", alpha " << a.alpha;
+            } else {
+                EXPECT_GT(Measure(general.frame, SurfaceWidth, 0xffffff).count, 4 * 80 * 80)
+                    << "factor " << factor << ", alpha " << a.alpha << " darkens nothing";
+            }
+        }
+    }
+}
+
+// The multiply leaves the target as it is only under white, and the add of
+// the square only under channels of 11 or less. A picture quiet in its left
+// half, one level past it in the right (each channel in turn), has its rows
+// narrowed and draws what the general path draws; a picture quiet all over
+// is left out whole. Every fast loop of the look, and the best choice.
+TEST_F(CullThresholdTest, ScorchAndFireAtTheirFirstLevel) {
+    struct Case {
+        const char* name;
+        Blend blend;
+        int look;              // in the counts
+        uint32_t background;   // where one level shows
+        uint32_t quiet;        // a texel that changes nothing
+        uint32_t shows[3];     // one level past it, in red, green and blue
+    } const cases[] = {
+        {"scorch", Looks[0], 1, 0xffffff, 0xffffffffu, {0xfffeffffu, 0xfffffeffu, 0xfffffffeu}},
+        {"fire", Looks[1], 2, 0x6a5a40, 0xff0b0b0bu, {0xff0c0b0bu, 0xff0b0c0bu, 0xff0b0b0cu}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> paths = {PlatformRasterBest};
+        for (int row = 0; row < PlatformRasterLoops(); ++row)
+            if (PlatformRasterLoopRuns(row) && RowLook(row) == 1 << c.look &&
+                std::string(PlatformRasterLoopName(row)).find("point") == std::string::npos)
+                paths.push_back(row);
+        QuadImage* quietAll = Picture([&](int, int) { return c.quiet; });
+        ASSERT_NE(quietAll, nullptr);
+        for (int path : paths) {
+            const Drawn fast = Draw(quietAll, c.blend, 255, c.background, path, c.look);
+            EXPECT_EQ(Differing(fast.frame, Draw(quietAll, c.blend, 255, c.background, PlatformRasterGeneral, c.look).frame), 0u)
+                << c.name << ", quiet all over, " << PathName(path);
+            EXPECT_EQ(fast.look.quads, 0u) << c.name << ", quiet all over, " << PathName(path);
+            EXPECT_GT(fast.look.quadsUnchanged, 0u) << c.name << ", quiet all over, " << PathName(path);
+        }
+        for (int channel = 0; channel < 3; ++channel) {
+            QuadImage* half = Picture([&](int x, int) { return x < 32 ? c.quiet : c.shows[channel]; });
+            ASSERT_NE(half, nullptr);
+            const Drawn general = Draw(half, c.blend, 255, c.background, PlatformRasterGeneral, c.look);
+            EXPECT_GT(Measure(general.frame, SurfaceWidth, c.background).count, 4 * 30 * 80)
+                << c.name << ", channel " << channel << " shows nothing";
+            for (int path : paths) {
+                const Drawn fast = Draw(half, c.blend, 255, c.background, path, c.look);
+                EXPECT_EQ(Differing(fast.frame, general.frame), 0u)
+                    << c.name << ", channel " << channel << ", " << PathName(path);
+                EXPECT_GT(fast.look.skipped, 0u) << c.name << ", channel " << channel << ", " << PathName(path);
+            }
+        }
+    }
+}
 
 // Many quads in one pass: 45,000 of the three looks at every size, which is
 // more than the queue lets the caller run ahead of the drawing (32 chunks of
