@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "demo/demo.h"
@@ -77,7 +78,8 @@ void Print(const Scene& scene) {
 // of rows) and those left out whole, the rows, the pixels visited and those
 // of the rows left out as unchangeable, and the share of SIMD lanes that
 // visited a pixel; then the calling thread's time per drawn particle apart
-// from its drawing and waiting for the drawing threads.
+// from its drawing and waiting for the drawing threads; and the quads each
+// loop of the device's table drew.
 bool countCosts = true;
 
 void PrintCosts(const Scene& scene) {
@@ -95,6 +97,19 @@ void PrintCosts(const Scene& scene) {
                     look.pixels / frames, look.skipped / frames, seen > 0 ? 100.0 * look.skipped / seen : 0.0,
                     look.laneSlots > 0 ? 100.0 * look.pixels / look.laneSlots : 100.0);
     }
+    // The quads each row of the table of loops drew, and the general path.
+    std::string loops;
+    char entry[96];
+    for (int row = 0; row < PlatformRasterLoops() && row < PlatformRasterLoopsMax; ++row) {
+        if (counts.loopQuads[row] == 0) continue;
+        std::snprintf(entry, sizeof entry, " %s %.0f;", PlatformRasterLoopName(row), counts.loopQuads[row] / frames);
+        loops += entry;
+    }
+    if (counts.generalQuads > 0) {
+        std::snprintf(entry, sizeof entry, " general %.0f;", counts.generalQuads / frames);
+        loops += entry;
+    }
+    if (!loops.empty()) std::printf("  quads per frame by loop:%s\n", loops.c_str());
     const double own = scene.seconds - counts.callerDrawSeconds - counts.callerWaitSeconds;
     std::printf("  main thread per frame: %.2f ms drawing, %.2f ms waiting, %.2f ms other",
                 counts.callerDrawSeconds * 1e3 / frames, counts.callerWaitSeconds * 1e3 / frames, own * 1e3 / frames);

@@ -1,6 +1,7 @@
 // The table of the rasteriser's loops (loops.cpp) and the choice among them.
 // Each loop is one row: the look and the filter it draws, the processor
-// features it needs, its pixels per step, whether short row ends of two rows
+// features it needs, the pixels a row takes at a time (a step, or its share
+// of a step that several rows fill), whether short row ends of two rows
 // share a step, which quads it takes, and its function. The set-up chooses
 // for each quad the first row of its look and filter that the processor
 // runs and that takes the quad; quads of no fast look go to the general
@@ -30,7 +31,7 @@ struct Loop {
     SpanKind look;
     bool linear;          // bilinear filtering, else the nearest texel
     unsigned features;    // every one needed
-    int lanes;            // pixels per step
+    int lanes;            // pixels a row takes at a time: a step, or the piece of a step that rows share
     bool pairedEnds;      // a row's end of half the lanes or fewer shares a step with another row's
     bool (*takes)(const QuadSetup& quad);  // null: every quad of its look and filter
     SpanFunction span;    // draws one row (DrawWithSpan walks the rows), or

@@ -30,6 +30,16 @@ int DrawingThreads() {
                         : static_cast<int>(std::min(MaxDrawingThreads, std::max(1u, std::thread::hardware_concurrency())));
 }
 
+// Asks for every cache line of a queued quad.
+inline void Prefetch(const QueuedQuad* quad) {
+    const char* bytes = reinterpret_cast<const char*>(quad);
+    for (size_t at = 0; at < sizeof(QueuedQuad); at += 64) __builtin_prefetch(bytes + at);
+    __builtin_prefetch(bytes + sizeof(QueuedQuad) - 1);
+}
+
+// How many quads of a band ahead of the one drawn are fetched.
+constexpr size_t QuadsAhead = 4;
+
 // A set-up kept for quads that span more than one band.
 constexpr uint16_t NoSharedSetup = 0xffff;
 
@@ -92,7 +102,12 @@ void QuadQueue::DrawBand(Chunk& chunk, int band, DrawCounts* counts) {
     const int width = static_cast<int>(target_.width);
     QuadSetup local;
     PreparedQuad prepared;
-    for (uint16_t index : chunk.bands[static_cast<size_t>(band)]) {
+    const std::vector<uint16_t>& indices = chunk.bands[static_cast<size_t>(band)];
+    for (size_t i = 0; i < indices.size(); ++i) {
+        // The quads were written by the calling thread some chunks ago: the
+        // ones a few places on are fetched while this one is drawn.
+        if (i + QuadsAhead < indices.size()) Prefetch(&chunk.quads[indices[i + QuadsAhead]]);
+        const uint16_t index = indices[i];
         SetupResult result;
         const QuadSetup& setup = SetupOf(chunk, chunk.quads[index], &local, &result);
         if (result == SetupResult::NoRows) continue;

@@ -8,7 +8,7 @@ namespace d3d9 {
 int BandSchedule::BandRowsFor(int height, int drawingThreads) {
     const int bands = 2 * std::max(1, drawingThreads);
     const int rows = (height + bands - 1) / bands;
-    return std::min(128, std::max(32, (rows + 7) / 8 * 8));
+    return std::min(MaxRows, std::max(32, (rows + 7) / 8 * 8));
 }
 
 BandSchedule::BandSchedule(int bands, int most) {

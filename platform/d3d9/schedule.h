@@ -18,8 +18,9 @@ public:
     static constexpr long MaxBacklog = 32;
 
     // Rows per band: at least two bands for every drawing thread, so that a
-    // thread whose band is taken finds another, and at most 128 rows; at
+    // thread whose band is taken finds another, and at most MaxRows; at
     // least 32, so that a quad spans few bands.
+    static constexpr int MaxRows = 128;
     static int BandRowsFor(int height, int drawingThreads);
 
     // `bands` bands, none published; the room for `most` bands is kept, so

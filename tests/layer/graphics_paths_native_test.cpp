@@ -69,6 +69,18 @@ std::vector<uint8_t> IslandPicture() {
     return MakePng(64, 64, pixels, true);
 }
 
+// A small picture of every alpha, with colour where it is transparent.
+std::vector<uint8_t> SmallPicture(int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t a = static_cast<uint32_t>((x * 53 + y * 97 + x * y * 13) % 256);
+            pixels[static_cast<size_t>(y) * width + x] =
+                (a << 24) | (static_cast<uint32_t>(40 + 9 * x) << 16) | (static_cast<uint32_t>(200 - 7 * y) << 8) | 0x5a;
+        }
+    return MakePng(width, height, pixels, true);
+}
+
 struct Blend {
     int32_t source, dest;
 };
@@ -84,6 +96,7 @@ struct PathCase {
     std::function<void(IDirect3DDevice9*)> states;  // set after the pass begins
     std::vector<uint8_t> (*picture)() = TestPicture;
     uint32_t alphaLimit = 256;   // texture factors' alphas below this
+    uint32_t alphaFloor = 0;     // and from this up
     // Looks whose fast loops must leave pixels out, as bits of the device's
     // counts: 1 the smoke blend, 2 the multiply, 4 the add of the square.
     int leavesOut = 0;
@@ -120,7 +133,7 @@ protected:
             body.x = static_cast<float>(next(static_cast<uint32_t>(range))) - c.spread + next(256) / 256.0f;
             body.y = static_cast<float>(next(static_cast<uint32_t>(range))) - c.spread + next(256) / 256.0f;
             body.rotation = static_cast<int32_t>(next(360));
-            body.alpha = next(6) == 0 ? 0 : static_cast<int32_t>(next(c.alphaLimit));
+            body.alpha = next(6) == 0 ? 0 : static_cast<int32_t>(c.alphaFloor + next(c.alphaLimit - c.alphaFloor));
             ParticleDraw(&body);
         }
         QuadPassEnd();
@@ -164,12 +177,10 @@ TEST_P(RasterPathTest, FastLoopsDrawWhatTheGeneralPathDraws) {
         size_t differing = 0;
         for (size_t i = 0; i < fast.size(); ++i) differing += fast[i] != general[i];
         EXPECT_EQ(differing, 0u) << PathName(path);
-        // The culls act for the looks of the fast loops chosen, and read
-        // outlines of bilinear samples.
-        const int leavesOut = GetParam().leavesOut & (path == PlatformRasterBest ? 7 : RowLook(path));
-        const bool point =
-            path != PlatformRasterBest && std::string(PlatformRasterLoopName(path)).find("point") != std::string::npos;
-        if (!leavesOut || point) continue;
+        // With the best loops every quad of a fast look is culled where its
+        // look changes nothing (a row alone culls only the quads it takes).
+        const int leavesOut = path == PlatformRasterBest ? GetParam().leavesOut : 0;
+        if (!leavesOut) continue;
         const PlatformRasterCounts counts = PlatformRasterCountsRead();
         for (int look = 0; look < 3; ++look) {
             if (!(leavesOut & (1 << look))) continue;
@@ -221,6 +232,21 @@ INSTANTIATE_TEST_SUITE_P(
                      device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
                  },
                  RimPicture, 256, 1},
+        // Levels of every size, with rows of 1 to 100 pixels: the smoke
+        // loops' alpha planes hold levels of up to 16 by 16 texels.
+        PathCase{"small_levels", {Looks[0], Looks[1], Looks[2]}, {1, 2, 3, 5, 8, 13, 16, 24, 40, 64, 100}, 40,
+                 [](IDirect3DDevice9*) {}, [] { return SmallPicture(16, 16); }},
+        PathCase{"small_levels_wrapped", {Looks[0], Looks[1], Looks[2]}, {1, 3, 8, 16, 24, 40, 100}, 40,
+                 [](IDirect3DDevice9* device) {
+                     device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+                     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+                 },
+                 [] { return SmallPicture(16, 8); }},
+        PathCase{"one_level_not_square", {Looks[0], Looks[1], Looks[2]}, {2, 7, 16, 33, 70}, 40,
+                 [](IDirect3DDevice9* device) { device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE); },
+                 [] { return SmallPicture(16, 4); }},
+        PathCase{"factors_near_255", {Looks[0], Looks[1], Looks[2]}, {4, 16, 30, 64}, 40, [](IDirect3DDevice9*) {},
+                 TestPicture, 256, 246},
         PathCase{"rims_under_other_blends",
                  {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA}, {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO},
                   {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_ZERO, D3DBLEND_INVSRCCOLOR}},
