@@ -203,12 +203,6 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND handle, int index, LONG_PTR value) {
     return old;
 }
 
-DWORD WINAPI GetClassLongA(HWND handle, int index) { return static_cast<DWORD>(GetClassLongPtrA(handle, index)); }
-
-DWORD WINAPI SetClassLongA(HWND handle, int index, LONG value) {
-    return static_cast<DWORD>(SetClassLongPtrA(handle, index, value));
-}
-
 namespace {
 struct Resource {
     int unused;

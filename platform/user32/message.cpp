@@ -81,12 +81,6 @@ SHORT WINAPI GetKeyState(int virtualKey) {
     return static_cast<SHORT>(((s & 0x80) ? 0xFF80 : 0) | (s & 0x01));
 }
 
-BOOL WINAPI GetKeyboardState(LPBYTE state) {
-    if (state == nullptr) return FALSE;
-    std::memcpy(state, keyState, sizeof keyState);
-    return TRUE;
-}
-
 BOOL WINAPI SetKeyboardState(LPBYTE state) {
     if (state == nullptr) return FALSE;
     std::memcpy(keyState, state, sizeof keyState);
@@ -121,11 +115,6 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     MSG m{window, message, wParam, lParam, GetTickCount(), CursorPos()};
     return Post(thread, m);
-}
-
-BOOL WINAPI PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{nullptr, message, wParam, lParam, GetTickCount(), CursorPos()};
-    return Post(threadId, m);
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
@@ -213,15 +202,6 @@ BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
 }
 
 }  // namespace
-
-BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT low, UINT high) {
-    for (;;) {
-        if (PeekMessageA(msg, window, low, high, PM_REMOVE)) return msg->message != WM_QUIT;
-        host::Host* h = host::Current();
-        if (h == nullptr) return FALSE;  // nothing can ever arrive
-        h->Wait(TimeToNextTimer(50));
-    }
-}
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     if (msg == nullptr) return 0;

@@ -290,10 +290,6 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
     return TRUE;
 }
 
-BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
-    return SetWindowPos(handle, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
-}
-
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
     if (rect == nullptr) return FALSE;
     RECT border;
