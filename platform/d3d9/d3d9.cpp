@@ -1,6 +1,6 @@
 // The software Direct3D 9: the Direct3D object, the device, surfaces and
 // textures. Pixels live in memory; Present hands the back buffer to the host.
-#include "d3d9/internal.h"
+#include "internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "d3d9/queue.h"
+#include "queue.h"
 #include "user32/present.h"
 #include "kernel32/faults.h"
 #include "kernel32/modules.h"

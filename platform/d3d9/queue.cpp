@@ -5,13 +5,13 @@
 // every pixel is drawn by one thread in queue order and the picture is the
 // same as with one thread. The threads meet only when the caller needs the
 // pixels (Finish) or runs too far ahead of the drawing.
-#include "d3d9/queue.h"
+#include "queue.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 #include "kernel32/faults.h"
 #include "testing.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

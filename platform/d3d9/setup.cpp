@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

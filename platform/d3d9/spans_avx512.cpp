@@ -4,7 +4,7 @@
 // that hold the same values.
 #include <immintrin.h>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "d3d9/internal.h"
-#include "d3dx9/internal.h"
-#include "d3dx9/png_codec.h"
+#include "internal.h"
+#include "png_codec.h"
 #include "kernel32/modules.h"
 
 namespace {

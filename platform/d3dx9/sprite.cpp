@@ -9,7 +9,7 @@
 #endif
 
 #include "d3d9/internal.h"
-#include "d3dx9/internal.h"
+#include "internal.h"
 #include "kernel32/faults.h"
 
 namespace d3dx9 {

@@ -11,6 +11,7 @@
 
 #include "controls.h"
 #include "kernel32/faults.h"
+#include "dsound/register.h"
 #include "kernel32/modules.h"
 #include "mixer.h"
 #include "output.h"

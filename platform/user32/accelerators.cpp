@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel32/faults.h"
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace {
 

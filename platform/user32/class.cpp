@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

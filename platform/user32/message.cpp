@@ -8,11 +8,10 @@
 #include <mutex>
 #include <new>
 
-#include "host/host.h"
 #include "kernel32/faults.h"
 #include "kernel32/lasting.h"
-#include "user32/input.h"
-#include "user32/internal.h"
+#include "input.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {
@@ -156,7 +155,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT low, UINT high, UINT remov
 namespace {
 
 BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
-    if (host::Host* h = host::Current()) h->Pump();
+    PumpHost();
     const DWORD thread = GetCurrentThreadId();
     {
         std::lock_guard<std::mutex> guard(queueLock);

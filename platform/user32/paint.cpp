@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/host.h"
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 

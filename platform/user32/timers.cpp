@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel32/lasting.h"
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "kernel32/faults.h"
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {
