@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "queue.h"
-#include "user32/present.h"
+#include "d3d9/register.h"
 #include "kernel32/faults.h"
 #include "kernel32/modules.h"
+#include "user32/present.h"
 #include "testing.h"
 
 namespace d3d9 {

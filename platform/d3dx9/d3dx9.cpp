@@ -16,6 +16,7 @@
 #include "d3d9/internal.h"
 #include "internal.h"
 #include "png_codec.h"
+#include "d3dx9/register.h"
 #include "kernel32/modules.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <new>
 
 #include "controls.h"
-#include "kernel32/faults.h"
-#include "dsound/register.h"
-#include "kernel32/modules.h"
 #include "mixer.h"
 #include "output.h"
+#include "dsound/register.h"
+#include "kernel32/faults.h"
+#include "kernel32/modules.h"
 
 namespace dsound {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "kernel32/faults.h"
 #include "internal.h"
+#include "kernel32/faults.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host.h"
-#include "testing.h"
 #include "input.h"
 #include "internal.h"
+#include "host/host.h"
 #include "user32/present.h"
+#include "testing.h"
 
 namespace user32 {
 

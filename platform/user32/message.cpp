@@ -8,10 +8,10 @@
 #include <mutex>
 #include <new>
 
-#include "kernel32/faults.h"
-#include "kernel32/lasting.h"
 #include "input.h"
 #include "internal.h"
+#include "kernel32/faults.h"
+#include "kernel32/lasting.h"
 
 namespace user32 {
 namespace {

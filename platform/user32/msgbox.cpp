@@ -5,8 +5,8 @@
 #include <new>
 #include <sstream>
 
-#include "host/host.h"
 #include "internal.h"
+#include "host/host.h"
 
 namespace user32 {
 namespace {

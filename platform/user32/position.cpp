@@ -2,8 +2,8 @@
 // maximising and restoring, moving and sizing, and the screen's metrics.
 #include <algorithm>
 
-#include "host/host.h"
 #include "internal.h"
+#include "host/host.h"
 
 namespace user32 {
 

@@ -1,9 +1,9 @@
 // The test controls of the hosts and the window manager.
 #include "testing.h"
 
-#include "host/host.h"
 #include "input.h"
 #include "internal.h"
+#include "host/host.h"
 #include "user32/present.h"
 
 void PlatformHostUseHeadless() { host::UseHeadless(); }

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "kernel32/lasting.h"
 #include "internal.h"
+#include "kernel32/lasting.h"
 
 namespace user32 {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <new>
 
-#include "kernel32/faults.h"
 #include "internal.h"
+#include "kernel32/faults.h"
 
 namespace user32 {
 namespace {
