@@ -1,4 +1,4 @@
-// The demo's real frame, headless (tests/fixtures/frame_scenes.h): start-up
+// The demo's real frame, headless (tests/support/frame_scenes.h): start-up
 // as the program does it, then FrameTurn on the virtual clock, which moves a
 // fixed step per frame, with a fixed random seed, so every run shows the same
 // scenes:

@@ -1,17 +1,23 @@
 # Compile options shared by every target of the project.
-add_library(demo_options INTERFACE)
-target_include_directories(demo_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(demo_options INTERFACE -Wall -Wextra
+add_library(demo_compile_options INTERFACE)
+target_compile_options(demo_compile_options INTERFACE -Wall -Wextra
     # Single precision stays single precision: no fused multiply-add, and on
     # win32 SSE arithmetic instead of the x87's wider registers.
     -ffp-contract=off)
 if(DEMO_WERROR)
-    target_compile_options(demo_options INTERFACE -Werror)
+    target_compile_options(demo_compile_options INTERFACE -Werror)
 endif()
 if(DEMO_WIN32)
-    target_compile_options(demo_options INTERFACE -msse2 -mfpmath=sse)
-    target_compile_definitions(demo_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
+    target_compile_options(demo_compile_options INTERFACE -msse2 -mfpmath=sse)
+    target_compile_definitions(demo_compile_options INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX)
 endif()
+
+# The same, with the project's root as the include root ("window/window.h"),
+# for everything but the stand-in, whose parts see only each other's public
+# headers.
+add_library(demo_options INTERFACE)
+target_include_directories(demo_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(demo_options INTERFACE demo_compile_options)
 
 # Web build: what a program run by node takes (tests, benchmarks): the host's
 # files as they are, a fixed memory large enough for every test (a threaded

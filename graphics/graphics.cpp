@@ -100,13 +100,8 @@ int32_t GraphicsInit() {
 }
 
 void GraphicsShutdown() {
-    ReleaseField(GraphicsState.sprite);
-    ReleaseField(GraphicsState.backBuffer);
-    ReleaseField(GraphicsState.device);
-    if (GraphicsState.ownWindow != 0) {
-        ScreenWindowClose(GraphicsState.ownWindow);
-        GraphicsState.ownWindow = 0;
-    }
+    // The surface first: sprite, back buffer, device and own window.
+    ScreenCleanup();
     ReleaseField(GraphicsState.direct3d);
     if (GraphicsState.d3d9Library) {
         FreeLibrary(GraphicsState.d3d9Library);

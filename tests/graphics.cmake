@@ -1,7 +1,7 @@
 # Graphics layer tests. The layer tests run on both targets: natively over
 # the stand-in with the headless host, for win32 under Wine's d3d9 and d3dx9.
 demo_test(graphics_layer_tests
-    SOURCES layer/graphics_support.cpp layer/graphics_init_test.cpp layer/graphics_screen_test.cpp
+    SOURCES support/graphics_support.cpp layer/graphics_init_test.cpp layer/graphics_screen_test.cpp
             layer/graphics_draw_test.cpp
     LIBS demo_draw graphics_test_support LABEL layer DESKTOP
     PARTS "GraphicsInitTest.*:Screen*:Cases/*" "GraphicsDrawTest.*" "Pairs/*"
@@ -45,7 +45,7 @@ const ReferencePicture ReferencePictures[] = {
 const int ReferencePictureCount = static_cast<int>(sizeof ReferencePictures / sizeof ReferencePictures[0]) - 1;
 " @ONLY)
 demo_test(graphics_reference_tests
-    SOURCES layer/graphics_reference_test.cpp layer/graphics_support.cpp ${CMAKE_CURRENT_BINARY_DIR}/reference_index.cpp
+    SOURCES layer/graphics_reference_test.cpp support/graphics_support.cpp ${CMAKE_CURRENT_BINARY_DIR}/reference_index.cpp
     LIBS reference_scenes demo_draw LABEL layer DESKTOP NATIVE_LIBS platform_testing platform_headless)
 if(DEMO_WIN32)
     # The pictures were made with the GL's anisotropic filtering hidden from

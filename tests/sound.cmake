@@ -3,7 +3,7 @@
 # A case that needs a sound device and finds none is reported as skipped.
 demo_test(sound_layer_tests SOURCES layer/sound_layer_test.cpp layer/sound_wave_test.cpp LIBS sound_layer
     WIN32_SOURCES layer/sound_time_wine.cpp
-    NATIVE_SOURCES layer/sound_memory_output.cpp layer/sound_time_native.cpp NATIVE_LIBS platform_testing
+    NATIVE_SOURCES support/sound_memory_output.cpp layer/sound_time_native.cpp NATIVE_LIBS platform_testing
     LABEL layer SKIP_WHEN "no sound device")
 # The stand-in's device, buffers and mixer, and playback heard through it.
 demo_test(sound_native_tests

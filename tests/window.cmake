@@ -26,7 +26,7 @@ elseif(NOT DEMO_WEB)
 
     # Without any display the message box writes to stderr and returns OK.
     add_executable(window_no_display e2e/no_display.cpp)
-    target_link_libraries(window_no_display PRIVATE window_layer platform_testing demo_options)
+    target_link_libraries(window_no_display PRIVATE window_layer platform_user32 demo_options)
     add_test(NAME window_no_display
         COMMAND sh -c "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= \"$0\" 2>&1 | grep -qx 'Error: The graphics runtime is missing.'"
                 $<TARGET_FILE:window_no_display>)

@@ -71,13 +71,13 @@ HWND ContainerCreate(int32_t number, int32_t x, int32_t y, int32_t width, int32_
         containerClassRegistered = true;
     }
     DWORD style = 0, exStyle = 0;
-    if (flags & 1)
+    if (flags & ContainerFlagBorder)
         style = WS_BORDER;
-    else if (flags & 2)
+    else if (flags & ContainerFlagDialogFrame)
         style = WS_DLGFRAME;
-    else if (flags & 4)
+    else if (flags & ContainerFlagStaticEdge)
         exStyle = WS_EX_STATICEDGE;
-    else if (flags & 8)
+    else if (flags & ContainerFlagClientEdge)
         exStyle = WS_EX_CLIENTEDGE;
     if (EntryForCreation(number) == nullptr) return nullptr;
     HWND container = CreateWindowExA(exStyle, ContainerClassName, nullptr, style | WS_CHILD | WS_VISIBLE, x, y, width,

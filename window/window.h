@@ -91,6 +91,11 @@ extern const char* const ContainerClassName;
 
 void GadgetInit();
 void GadgetListOpen(HWND window);
+// ContainerCreate's border flags; the first one set, in this order, decides.
+constexpr int32_t ContainerFlagBorder = 1;       // WS_BORDER
+constexpr int32_t ContainerFlagDialogFrame = 2;  // WS_DLGFRAME
+constexpr int32_t ContainerFlagStaticEdge = 4;   // WS_EX_STATICEDGE
+constexpr int32_t ContainerFlagClientEdge = 8;   // WS_EX_CLIENTEDGE
 // 0 on failure, and when one more nesting level would overflow ParentStack.
 HWND ContainerCreate(int32_t number, int32_t x, int32_t y, int32_t width, int32_t height, int32_t flags = 0);
 void GadgetListClose();

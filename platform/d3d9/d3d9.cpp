@@ -1,6 +1,6 @@
 // The software Direct3D 9: the Direct3D object, the device, surfaces and
 // textures. Pixels live in memory; Present hands the back buffer to the host.
-#include "d3d9/internal.h"
+#include "internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "d3d9/queue.h"
-#include "user32/present.h"
+#include "queue.h"
+#include "d3d9/register.h"
 #include "kernel32/faults.h"
 #include "kernel32/modules.h"
+#include "user32/present.h"
 #include "testing.h"
 
 namespace d3d9 {
@@ -57,6 +58,26 @@ ULONG Object::ReleaseCount() {
 bool FormatSupported(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8; }
 
 bool FormatHasAlpha(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8; }
+
+// What D3DX reaches (d3d9/device.h): its textures, surfaces and devices are
+// this device's.
+const PixelStore& TextureLevel(IDirect3DTexture9* texture, UINT level) {
+    return static_cast<Texture*>(texture)->RawLevel(level);
+}
+
+PixelStore& WriteTextureLevel(IDirect3DTexture9* texture, UINT level) {
+    return static_cast<Texture*>(texture)->WriteLevel(level);
+}
+
+void GenerateMipLevels(IDirect3DTexture9* texture) { static_cast<Texture*>(texture)->GenerateMipLevels(); }
+
+const PixelStore& ReadSurface(IDirect3DSurface9* surface) { return static_cast<Surface*>(surface)->Read(); }
+
+PixelStore& WriteSurface(IDirect3DSurface9* surface) { return static_cast<Surface*>(surface)->Write(); }
+
+HRESULT DrawQuad(IDirect3DDevice9* device, const QuadVertex corners[4], D3DCOLOR diffuse) {
+    return static_cast<Device*>(device)->DrawQuad(corners, diffuse);
+}
 
 // ---------------------------------------------------------------- surfaces
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "d3d9/loops.h"
-#include "d3d9/observer.h"
+#include "loops.h"
+#include "observer.h"
 #include "testing.h"
 
 namespace d3d9 {

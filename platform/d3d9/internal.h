@@ -1,5 +1,5 @@
-// The software Direct3D 9 device's objects, shared by the D3DX stand-in,
-// which fills textures and hands quads to the device directly.
+// The software Direct3D 9 device's objects. The D3DX stand-in reaches them
+// only through d3d9/device.h.
 #pragma once
 
 #include <d3d9.h>
@@ -8,37 +8,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "d3d9/levels.h"
+#include "d3d9/device.h"
+#include "levels.h"
 
 namespace d3d9 {
 
 class Device;
 class Texture;
 
-// Reference counting shared by every object. Live objects are listed so that
-// objects that the system never releases stay reachable to leak checkers.
-// The count is a plain one: only the calling thread adds and gives back
-// references. The drawing threads read the textures of queued quads but
-// never touch their counts; the queue gives its references back on the
-// calling thread once the quads are drawn.
-class Object {
-public:
-    Object();
-    virtual ~Object();
-    ULONG AddRefCount();
-    ULONG ReleaseCount();
-
-private:
-    ULONG references_ = 1;
-};
-
-// The largest sides the device makes: textures, and plain surfaces and back
-// buffers.
-constexpr UINT MaxTextureSide = 8192;
+// The largest sides of plain surfaces and back buffers.
 constexpr UINT MaxSurfaceSide = 16384;
-
-bool FormatSupported(D3DFORMAT format);
-bool FormatHasAlpha(D3DFORMAT format);
 
 class Surface final : public IDirect3DSurface9, public Object {
 public:
@@ -141,14 +120,6 @@ private:
     alignas(64) D3DFORMAT format_;
     std::vector<PixelStore> levels_;
     std::vector<LevelTables> tables_[2];  // clamped, wrapped; per level
-};
-
-// One corner of a screen-space quad as the sprite hands it over.
-struct QuadVertex {
-    float x;
-    float y;
-    float u;  // 0 to 1 across the texture
-    float v;
 };
 
 class Direct3D;

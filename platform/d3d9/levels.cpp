@@ -1,6 +1,6 @@
 // Texture preparation: mip levels by box filter, and the tables made from a
 // level's texels for the rasteriser (levels.h).
-#include "d3d9/levels.h"
+#include "levels.h"
 
 #include <climits>
 

@@ -10,16 +10,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace d3d9 {
+#include "d3d9/device.h"
 
-// Pixel memory: always 32 bits per pixel, A8R8G8B8 or X8R8G8B8 in a DWORD.
-struct PixelStore {
-    UINT width = 0;
-    UINT height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t* Row(UINT y) { return pixels.data() + static_cast<size_t>(y) * width; }
-    const uint32_t* Row(UINT y) const { return pixels.data() + static_cast<size_t>(y) * width; }
-};
+namespace d3d9 {
 
 // Texel addressing along one axis: wrapped or clamped to the level.
 struct Axis {

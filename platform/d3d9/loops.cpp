@@ -2,7 +2,7 @@
 // file in loops/ (named for the processor features it is compiled for:
 // sources.cmake gives files the flags of their prefix) and a row here, with
 // the declaration of what the file defines.
-#include "d3d9/loops.h"
+#include "loops.h"
 
 #include <atomic>
 

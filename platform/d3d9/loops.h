@@ -10,7 +10,7 @@
 // counts read a row's lanes.
 #pragma once
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

@@ -5,13 +5,13 @@
 // (BandSchedule), so every pixel is drawn by one thread in queue order and
 // the picture is the same as with one thread. The threads meet only when the
 // caller needs the pixels (Finish) or runs too far ahead of the drawing.
-#include "d3d9/queue.h"
+#include "queue.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "d3d9/loops.h"
-#include "d3d9/observer.h"
+#include "loops.h"
+#include "observer.h"
 #include "kernel32/faults.h"
 #include "testing.h"
 

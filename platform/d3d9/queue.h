@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 #include "d3d9/schedule.h"
 
 namespace d3d9 {

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "d3d9/internal.h"
+#include "internal.h"
 
 namespace d3d9 {
 

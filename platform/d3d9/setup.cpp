@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "d3d9/loops.h"
+#include "loops.h"
 
 namespace d3d9 {
 

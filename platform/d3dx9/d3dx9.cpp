@@ -13,9 +13,10 @@
 #include <new>
 #include <vector>
 
-#include "d3d9/internal.h"
-#include "d3dx9/internal.h"
-#include "d3dx9/png_codec.h"
+#include "internal.h"
+#include "png_codec.h"
+#include "d3d9/device.h"
+#include "d3dx9/register.h"
 #include "kernel32/modules.h"
 
 namespace {
@@ -113,8 +114,9 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* surface, const
     Image image;
     HRESULT result = Decode(data, size, colourKey, &image, info);
     if (FAILED(result)) return result;
-    d3d9::Surface* target = static_cast<d3d9::Surface*>(surface);
-    d3d9::PixelStore& store = target->Write();
+    D3DSURFACE_DESC desc;
+    if (FAILED(surface->GetDesc(&desc))) return D3DERR_INVALIDCALL;
+    d3d9::PixelStore& store = d3d9::WriteSurface(surface);
     RECT from = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
     if (sourceRect) from = *sourceRect;
     RECT to = {0, 0, static_cast<LONG>(store.width), static_cast<LONG>(store.height)};
@@ -127,7 +129,7 @@ HRESULT WINAPI D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* surface, const
     }
     Resample(image, from, store.Row(static_cast<UINT>(to.top)) + to.left, store.width,
              static_cast<UINT>(to.right - to.left), static_cast<UINT>(to.bottom - to.top),
-             !d3d9::FormatHasAlpha(target->Format()));
+             !d3d9::FormatHasAlpha(desc.Format));
     return D3D_OK;
 }
 
@@ -163,11 +165,10 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPC
     IDirect3DTexture9* created = nullptr;
     result = device->CreateTexture(width, height, mipLevels, usage, format, pool, &created, nullptr);
     if (FAILED(result)) return result;
-    d3d9::Texture* filled = static_cast<d3d9::Texture*>(created);
     RECT whole = {0, 0, static_cast<LONG>(image.width), static_cast<LONG>(image.height)};
-    Resample(image, whole, filled->WriteLevel(0).pixels.data(), width, width, height,
-             !d3d9::FormatHasAlpha(filled->Format()));
-    filled->GenerateMipLevels();
+    Resample(image, whole, d3d9::WriteTextureLevel(created, 0).pixels.data(), width, width, height,
+             !d3d9::FormatHasAlpha(format));
+    d3d9::GenerateMipLevels(created);
     *texture = created;
     return D3D_OK;
 }
@@ -211,24 +212,27 @@ HRESULT WINAPI D3DXSaveTextureToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT form
     if (!fileName || !texture || format != D3DXIFF_PNG || texture->GetType() != D3DRTYPE_TEXTURE) {
         return D3DERR_INVALIDCALL;
     }
-    d3d9::Texture* source = static_cast<d3d9::Texture*>(texture);
-    const d3d9::PixelStore& level = source->RawLevel(0);
+    IDirect3DTexture9* source = static_cast<IDirect3DTexture9*>(texture);
+    D3DSURFACE_DESC desc;
+    if (FAILED(source->GetLevelDesc(0, &desc))) return D3DERR_INVALIDCALL;
+    const d3d9::PixelStore& level = d3d9::TextureLevel(source, 0);
     RECT whole = {0, 0, static_cast<LONG>(level.width), static_cast<LONG>(level.height)};
-    return d3dx9::PngSave(fileName, level, whole, d3d9::FormatHasAlpha(source->Format()));
+    return d3dx9::PngSave(fileName, level, whole, d3d9::FormatHasAlpha(desc.Format));
 }
 
 HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR fileName, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
                                       const PALETTEENTRY*, const RECT* sourceRect) {
     if (!fileName || !surface || format != D3DXIFF_PNG) return D3DERR_INVALIDCALL;
-    d3d9::Surface* source = static_cast<d3d9::Surface*>(surface);
-    const d3d9::PixelStore& store = source->Read();
+    D3DSURFACE_DESC desc;
+    if (FAILED(surface->GetDesc(&desc))) return D3DERR_INVALIDCALL;
+    const d3d9::PixelStore& store = d3d9::ReadSurface(surface);
     RECT area = {0, 0, static_cast<LONG>(store.width), static_cast<LONG>(store.height)};
     if (sourceRect) area = *sourceRect;
     if (area.left < 0 || area.top < 0 || area.left >= area.right || area.top >= area.bottom ||
         static_cast<UINT>(area.right) > store.width || static_cast<UINT>(area.bottom) > store.height) {
         return D3DERR_INVALIDCALL;
     }
-    return d3dx9::PngSave(fileName, store, area, d3d9::FormatHasAlpha(source->Format()));
+    return d3dx9::PngSave(fileName, store, area, d3d9::FormatHasAlpha(desc.Format));
 }
 
 // Lines and fonts are not part of this stand-in.

@@ -1,4 +1,4 @@
-#include "d3dx9/png_codec.h"
+#include "png_codec.h"
 
 #include <png.h>
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "d3d9/internal.h"
+#include "d3d9/device.h"
 
 namespace d3dx9 {
 

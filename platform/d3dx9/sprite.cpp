@@ -8,8 +8,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "d3d9/internal.h"
-#include "d3dx9/internal.h"
+#include "internal.h"
+#include "d3d9/device.h"
 #include "kernel32/faults.h"
 
 namespace d3dx9 {
@@ -158,9 +158,8 @@ public:
                                    const D3DXVECTOR3* position, D3DCOLOR colour) override {
         if (!begun_ || !texture) return D3DERR_INVALIDCALL;
         // Every texture here is the software device's.
-        const d3d9::Texture* own = static_cast<const d3d9::Texture*>(texture);
-        if (own->Levels() == 0) return D3DERR_INVALIDCALL;
-        const d3d9::PixelStore& base = own->RawLevel(0);
+        if (texture->GetLevelCount() == 0) return D3DERR_INVALIDCALL;
+        const d3d9::PixelStore& base = d3d9::TextureLevel(texture, 0);
         RECT area = {0, 0, static_cast<LONG>(base.width), static_cast<LONG>(base.height)};
         if (sourceRect) area = *sourceRect;
         const float w = static_cast<float>(area.right - area.left), h = static_cast<float>(area.bottom - area.top);
@@ -203,10 +202,9 @@ public:
 
     HRESULT STDMETHODCALLTYPE Flush() override {
         if (!begun_) return D3DERR_INVALIDCALL;
-        d3d9::Device* device = static_cast<d3d9::Device*>(device_);
         for (BatchedQuad& quad : batch_) {
-            device->SetTexture(0, quad.texture);
-            device->DrawQuad(quad.corners, quad.colour);
+            device_->SetTexture(0, quad.texture);
+            d3d9::DrawQuad(device_, quad.corners, quad.colour);
         }
         Discard();
         return D3D_OK;

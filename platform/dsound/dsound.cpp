@@ -10,10 +10,11 @@
 #include <new>
 
 #include "controls.h"
-#include "kernel32/faults.h"
-#include "kernel32/modules.h"
 #include "mixer.h"
 #include "output.h"
+#include "dsound/register.h"
+#include "kernel32/faults.h"
+#include "kernel32/modules.h"
 
 namespace dsound {
 
@@ -35,7 +36,43 @@ bool PlayableFormat(const WAVEFORMATEX& format) {
     return format.nSamplesPerSec >= DSBFREQUENCY_MIN && format.nSamplesPerSec <= DSBFREQUENCY_MAX;
 }
 
-class Buffer final : public IDirectSoundBuffer {
+// What the device and its buffers share as COM objects: QueryInterface for
+// IUnknown and their own interface, and a reference count whose last Release
+// lets the object finish (Gone), reports it and deletes it.
+template <typename Interface, const GUID& Iid>
+class ComObject : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) return E_POINTER;
+        if (SameGuid(riid, IidUnknown) || SameGuid(riid, Iid)) {
+            AddRef();
+            *object = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const ULONG left = --references_;
+        if (left == 0) {
+            Gone();
+            ReportRelease(static_cast<Interface*>(this));
+            delete this;
+        }
+        return left;
+    }
+
+protected:
+    virtual ~ComObject() = default;
+    // Runs once, at the last Release.
+    virtual void Gone() = 0;
+
+private:
+    std::atomic<ULONG> references_{1};
+};
+
+class Buffer final : public ComObject<IDirectSoundBuffer, IidDirectSoundBuffer> {
 public:
     Buffer(std::shared_ptr<Mixer> mixer, const WAVEFORMATEX& format, DWORD bytes, DWORD flags)
         : mixer_(std::move(mixer)), format_(format), flags_(flags) {
@@ -50,31 +87,6 @@ public:
         voice_.data.assign(bytes, format.wBitsPerSample == 8 ? 0x80 : 0);
         std::lock_guard<std::mutex> guard(mixer_->Lock());
         mixer_->Add(&voice_);
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (SameGuid(riid, IidUnknown) || SameGuid(riid, IidDirectSoundBuffer)) {
-            AddRef();
-            *object = static_cast<IDirectSoundBuffer*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            {
-                std::lock_guard<std::mutex> guard(mixer_->Lock());
-                mixer_->Remove(&voice_);
-            }
-            CountObjects(-1, 0);
-            ReportRelease(this);
-            delete this;
-        }
-        return left;
     }
 
     HRESULT STDMETHODCALLTYPE GetCaps(LPDSBCAPS caps) override {
@@ -164,7 +176,13 @@ public:
     }
 
 private:
-    ~Buffer() = default;
+    void Gone() override {
+        {
+            std::lock_guard<std::mutex> guard(mixer_->Lock());
+            mixer_->Remove(&voice_);
+        }
+        CountObjects(-1, 0);
+    }
 
     bool Inside(const void* region, DWORD bytes) const {
         const uint8_t* start = voice_.data.data();
@@ -173,40 +191,16 @@ private:
                bytes <= static_cast<size_t>(start + voice_.data.size() - p);
     }
 
-    std::atomic<ULONG> references_{1};
     std::shared_ptr<Mixer> mixer_;
     WAVEFORMATEX format_;
     DWORD flags_;
     Voice voice_;
 };
 
-class Device final : public IDirectSound {
+class Device final : public ComObject<IDirectSound, IidDirectSound> {
 public:
     Device(std::shared_ptr<Mixer> mixer, std::unique_ptr<Output> output)
         : mixer_(std::move(mixer)), output_(std::move(output)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) return E_POINTER;
-        if (SameGuid(riid, IidUnknown) || SameGuid(riid, IidDirectSound)) {
-            AddRef();
-            *object = static_cast<IDirectSound*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --references_;
-        if (left == 0) {
-            output_.reset();  // playback stops before the device goes
-            DeviceGone(this);
-            CountObjects(0, -1);
-            ReportRelease(this);
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE CreateSoundBuffer(LPCDSBUFFERDESC description, LPDIRECTSOUNDBUFFER* buffer,
                                                 LPUNKNOWN outer) override {
@@ -238,18 +232,20 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE SetCooperativeLevel(HWND window, DWORD level) override {
+        // Every level mixes the same way here: only the arguments are checked.
         if (window == nullptr || level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
-        level_ = level;
         return DS_OK;
     }
 
 private:
-    ~Device() = default;
+    void Gone() override {
+        output_.reset();  // playback stops before the device goes
+        DeviceGone(this);
+        CountObjects(0, -1);
+    }
 
-    std::atomic<ULONG> references_{1};
     std::shared_ptr<Mixer> mixer_;
     std::unique_ptr<Output> output_;
-    DWORD level_ = 0;
 };
 
 }  // namespace

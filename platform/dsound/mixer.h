@@ -26,7 +26,6 @@ class Mixer {
 public:
     Mixer(uint32_t rate, uint16_t channels);
 
-    uint32_t Rate() const { return rate_; }
     uint16_t Channels() const { return channels_; }
 
     // Guards the voices' playback state; the mixer holds it while it renders.

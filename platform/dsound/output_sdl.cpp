@@ -4,8 +4,8 @@
 #include <mutex>
 #include <set>
 
-#include "kernel32/modules.h"
 #include "output.h"
+#include "kernel32/modules.h"
 
 namespace dsound {
 

@@ -1,6 +1,6 @@
 // The browser host: every visible top-level window is a canvas on the page,
-// with the page's own title bar; mouse and keyboard on the page come back as
-// the Windows messages. The page's script (DemoPage, in host/page/) owns
+// with the page's own title bar; mouse and keyboard on the page, the close
+// box and the page's focus are reported as the host's events. The page's script (DemoPage, in host/page/) owns
 // the elements and queues the input; this side tells it what the window
 // manager does and takes the input at every Pump.
 //
@@ -16,8 +16,8 @@
 #include <map>
 #include <vector>
 
-#include "host/host.h"
-#include "testing.h"
+#include "hosts.h"
+#include "kernel32/modules.h"
 
 // The page's side. Each is a call into DemoPage, which the page defines
 // before the program starts.
@@ -84,14 +84,14 @@ public:
         demo_page_surface(Id(handle), rgba.data(), width, height);
     }
 
-    void Pump() override {
+    void Pump(Report report) override {
         demo_page_yield(0);
-        TakeInput();
+        TakeInput(report);
     }
 
-    void Wait(DWORD milliseconds) override {
+    void Wait(DWORD milliseconds, Report report) override {
         demo_page_yield(static_cast<int>(milliseconds ? milliseconds : 1));
-        TakeInput();
+        TakeInput(report);
     }
 
 private:
@@ -102,7 +102,7 @@ private:
         return it == windows_.end() ? nullptr : it->second;
     }
 
-    void TakeInput() {
+    void TakeInput(Report report) {
         for (;;) {
             int event[5] = {NoInput, 0, 0, 0, 0};
             demo_page_input(event);
@@ -110,23 +110,18 @@ private:
             // Window handles travel as numbers; one that names no window of
             // the page is dropped.
             HWND w = WindowOf(event[1]);
-            if (w == nullptr || !IsWindow(w)) continue;
+            if (w == nullptr) continue;
             switch (event[0]) {
-                case MouseInput: {
-                    POINT p{event[2], event[3]};
-                    ClientToScreen(w, &p);
-                    Mouse(p, static_cast<UINT>(event[4]));
+                case MouseInput: report({Event::Mouse, w, POINT{event[2], event[3]}, static_cast<UINT>(event[4])}); break;
+                case KeyInput: {
+                    Event key{Event::Key, w};
+                    key.virtualKey = event[2];
+                    key.down = event[3] != 0;
+                    report(key);
                     break;
                 }
-                case KeyInput:
-                    if (GetActiveWindow() != w && event[3]) SetActiveWindow(w);
-                    Key(event[2], event[3] != 0);
-                    break;
-                case CloseInput: CloseRequested(w); break;
-                case FocusInput:
-                    if (event[2]) FocusGained(w);
-                    else FocusLost(w);
-                    break;
+                case CloseInput: report({Event::CloseRequested, w}); break;
+                case FocusInput: report({event[2] ? Event::FocusGained : Event::FocusLost, w}); break;
                 default: break;
             }
         }

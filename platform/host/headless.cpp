@@ -4,7 +4,7 @@
 #include <deque>
 #include <thread>
 
-#include "host/host.h"
+#include "hosts.h"
 
 namespace host {
 namespace {
@@ -19,25 +19,21 @@ public:
     void WindowChanged(const WindowView&) override {}
     void WindowDestroyed(HWND) override {}
     void SurfaceChanged(HWND, const uint32_t*, int, int) override {}
-    void Pump() override {
-        while (!later_.empty()) {
-            const Change change = later_.front();
-            later_.pop_front();
-            change.run(change.window, change.point);
+    void Pump(Report report) override {
+        while (!events_.empty()) {
+            const Event event = events_.front();
+            events_.pop_front();
+            report(event);
         }
     }
-    void Later(void (*run)(HWND, POINT), HWND window, POINT point) { later_.push_back(Change{run, window, point}); }
-    void Wait(DWORD milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds ? milliseconds : 1));
+    void Wait(DWORD milliseconds, Report report) override {
+        if (events_.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds ? milliseconds : 1));
+        Pump(report);
     }
+    void Add(const Event& event) { events_.push_back(event); }
 
 private:
-    struct Change {
-        void (*run)(HWND, POINT);
-        HWND window;
-        POINT point;
-    };
-    std::deque<Change> later_;
+    std::deque<Event> events_;
 };
 
 HeadlessHost& TheHeadless() {
@@ -49,6 +45,6 @@ HeadlessHost& TheHeadless() {
 
 Host* Headless() { return &TheHeadless(); }
 
-void HeadlessLater(void (*change)(HWND, POINT), HWND window, POINT point) { TheHeadless().Later(change, window, point); }
+void HeadlessEvent(const Event& event) { TheHeadless().Add(event); }
 
 }  // namespace host

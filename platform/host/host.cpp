@@ -1,18 +1,16 @@
 // Picks the host: headless when a test asked for it, otherwise SDL2 if a
 // display can be opened (in the web build, the page the program runs on),
 // otherwise none (no display at all).
-#include "host/host.h"
+#include "hosts.h"
 
 namespace host {
 
 namespace {
-bool headlessChosen = false;
 bool decided = false;
 Host* current = nullptr;
 }  // namespace
 
 void UseHeadless() {
-    headlessChosen = true;
     decided = true;
     current = Headless();
 }
@@ -21,9 +19,9 @@ Host* Current() {
     if (!decided) {
         decided = true;
 #if defined(__EMSCRIPTEN__)
-        current = headlessChosen ? Headless() : CreateBrowser();
+        current = CreateBrowser();
 #else
-        current = headlessChosen ? Headless() : CreateSdl();
+        current = CreateSdl();
 #endif
     }
     return current;

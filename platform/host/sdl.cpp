@@ -1,11 +1,11 @@
 // The SDL2 host: every visible top-level window is an SDL window showing its
-// client area; mouse, keyboard, the close button, minimise and restore come
-// back as the Windows messages.
+// client area; mouse, keyboard, the close button, minimise, restore, moves
+// and the keyboard focus are reported as the host's events.
 #include <SDL.h>
 
 #include <map>
 
-#include "host/host.h"
+#include "hosts.h"
 
 namespace host {
 namespace {
@@ -104,14 +104,14 @@ public:
         Show(it->second, pixels, width, height);
     }
 
-    void Pump() override {
+    void Pump(Report report) override {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) Handle(e);
+        while (SDL_PollEvent(&e)) Handle(e, report);
     }
 
-    void Wait(DWORD milliseconds) override {
+    void Wait(DWORD milliseconds, Report report) override {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(milliseconds ? milliseconds : 1))) Handle(e);
+        if (SDL_WaitEventTimeout(&e, static_cast<int>(milliseconds ? milliseconds : 1))) Handle(e, report);
     }
 
 private:
@@ -140,42 +140,37 @@ private:
         return it == byId_.end() ? nullptr : it->second;
     }
 
-    POINT ScreenPoint(HWND window, int x, int y) {
-        POINT p{x, y};
-        ClientToScreen(window, &p);
-        return p;
-    }
-
-    void Handle(const SDL_Event& e) {
+    void Handle(const SDL_Event& e, Report report) {
         switch (e.type) {
             case SDL_MOUSEMOTION:
-                if (HWND w = WindowOf(e.motion.windowID)) Mouse(ScreenPoint(w, e.motion.x, e.motion.y), WM_MOUSEMOVE);
+                if (HWND w = WindowOf(e.motion.windowID))
+                    report({Event::Mouse, w, POINT{e.motion.x, e.motion.y}, WM_MOUSEMOVE});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button != SDL_BUTTON_LEFT) break;
                 if (HWND w = WindowOf(e.button.windowID))
-                    Mouse(ScreenPoint(w, e.button.x, e.button.y),
-                          e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+                    report({Event::Mouse, w, POINT{e.button.x, e.button.y},
+                            static_cast<UINT>(e.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP)});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                if (HWND w = WindowOf(e.key.windowID))
-                    if (GetActiveWindow() != w && e.type == SDL_KEYDOWN) SetActiveWindow(w);
-                const int vk = VirtualKeyFor(e.key.keysym.sym);
-                if (vk) Key(vk, e.type == SDL_KEYDOWN);
+                Event key{Event::Key, WindowOf(e.key.windowID)};
+                key.virtualKey = VirtualKeyFor(e.key.keysym.sym);
+                key.down = e.type == SDL_KEYDOWN;
+                report(key);
                 break;
             }
             case SDL_WINDOWEVENT: {
                 HWND w = WindowOf(e.window.windowID);
                 if (w == nullptr) break;
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: CloseRequested(w); break;
-                    case SDL_WINDOWEVENT_MINIMIZED: Minimized(w); break;
-                    case SDL_WINDOWEVENT_RESTORED: Restored(w); break;
-                    case SDL_WINDOWEVENT_MOVED: Moved(w, POINT{e.window.data1, e.window.data2}); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: FocusGained(w); break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: FocusLost(w); break;
+                    case SDL_WINDOWEVENT_CLOSE: report({Event::CloseRequested, w}); break;
+                    case SDL_WINDOWEVENT_MINIMIZED: report({Event::Minimized, w}); break;
+                    case SDL_WINDOWEVENT_RESTORED: report({Event::Restored, w}); break;
+                    case SDL_WINDOWEVENT_MOVED: report({Event::Moved, w, POINT{e.window.data1, e.window.data2}}); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: report({Event::FocusGained, w}); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST: report({Event::FocusLost, w}); break;
                     case SDL_WINDOWEVENT_EXPOSED: ShowAgain(windows_[w]); break;
                     default: break;
                 }

@@ -81,13 +81,6 @@ void Unlink(Heap* heap, Block* block) {
     if (block->next != nullptr) block->next->previous = block->previous;
 }
 
-// In static storage: never destroyed, and made without allocating.
-Heap* ProcessHeap() {
-    alignas(Heap) static unsigned char storage[sizeof(Heap)];
-    static Heap* heap = new (storage) Heap;
-    return heap;
-}
-
 }  // namespace
 
 HANDLE WINAPI HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize) {
@@ -104,7 +97,7 @@ HANDLE WINAPI HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize) 
 
 BOOL WINAPI HeapDestroy(HANDLE handle) {
     Heap* heap = AsHeap(handle);
-    if (heap == nullptr || heap == ProcessHeap()) {
+    if (heap == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
@@ -210,8 +203,6 @@ SIZE_T WINAPI HeapSize(HANDLE handle, DWORD, LPCVOID memory) {
     Block* block = AsBlock(heap, memory);
     return block == nullptr ? static_cast<SIZE_T>(-1) : block->size;
 }
-
-HANDLE WINAPI GetProcessHeap(void) { return ProcessHeap(); }
 
 SIZE_T PlatformHeapBlockCount(HANDLE handle) {
     Heap* heap = AsHeap(handle);

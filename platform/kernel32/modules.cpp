@@ -1,5 +1,5 @@
 // The module table behind LoadLibraryA, GetProcAddress and FreeLibrary.
-#include "modules.h"
+#include "kernel32/modules.h"
 
 #include <cctype>
 #include <mutex>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "kernel32/lasting.h"
 #include "testing.h"
 
@@ -33,10 +34,14 @@ struct Table {
 
 Table& RawTable() { return Lasting<Table>(); }
 
+void (*installer)() = nullptr;
+
 // The table, with the stand-in libraries registered before its first use.
 Table& TheTable() {
-    static std::once_flag builtins;
-    std::call_once(builtins, PlatformRegisterBuiltinModules);
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        if (installer != nullptr) installer();
+    });
     return RawTable();
 }
 
@@ -98,6 +103,8 @@ void PlatformModuleRegister(const char* fileName, const PlatformExport* exports,
         if (module != nullptr) module->entries.clear();
     }
 }
+
+void PlatformModulesInstall(void (*registerAll)()) { installer = registerAll; }
 
 void PlatformAtExit(void (*hook)()) {
     try {

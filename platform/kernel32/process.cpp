@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "modules.h"
+#include "internal.h"
 
 namespace {
 

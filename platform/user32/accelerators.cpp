@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "internal.h"
 #include "kernel32/faults.h"
-#include "user32/internal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // parent once per completed click.
 #include <algorithm>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {
@@ -201,12 +201,6 @@ ULONG_PTR WINAPI SetClassLongPtrA(HWND handle, int index, LONG_PTR value) {
         default: return 0;
     }
     return old;
-}
-
-DWORD WINAPI GetClassLongA(HWND handle, int index) { return static_cast<DWORD>(GetClassLongPtrA(handle, index)); }
-
-DWORD WINAPI SetClassLongA(HWND handle, int index, LONG value) {
-    return static_cast<DWORD>(SetClassLongPtrA(handle, index, value));
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace {
 

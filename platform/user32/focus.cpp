@@ -1,7 +1,7 @@
 // Activation, the foreground, the keyboard focus and the mouse capture.
 #include <algorithm>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

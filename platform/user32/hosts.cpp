@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "input.h"
+#include "internal.h"
 #include "host/host.h"
-#include "testing.h"
-#include "user32/input.h"
-#include "user32/internal.h"
 #include "user32/present.h"
+#include "testing.h"
 
 namespace user32 {
 
@@ -88,39 +88,67 @@ bool PlatformPresent(HWND window, const void* pixels, int width, int height, int
     return true;
 }
 
+namespace user32 {
+namespace {
+
 // What a host's window system did, turned into the messages and calls with
-// which Windows reports the same.
-namespace host {
-
-void CloseRequested(HWND window, POINT) {
-    if (IsWindow(window)) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+// which Windows reports the same. The host names the window by the handle
+// it was given, which may name no window any more.
+void Report(const host::Event& event) {
+    const HWND window = event.window;
+    Window* w = Find(window);
+    if (w == nullptr) {
+        // Keys still count when their window is gone: the keyboard's state
+        // changes all the same.
+        if (event.kind == host::Event::Key && event.virtualKey != 0) InjectKey(event.virtualKey, event.down);
+        return;
+    }
+    switch (event.kind) {
+        case host::Event::CloseRequested: PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+        case host::Event::Minimized:
+            if (!w->iconic) PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            break;
+        case host::Event::Restored:
+            if (w->iconic) PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+            break;
+        case host::Event::Moved: {
+            if (w->parent || w->iconic) break;
+            const POINT origin = ClientOrigin(w);
+            if (origin.x == event.point.x && origin.y == event.point.y) break;
+            SetWindowPos(window, nullptr, event.point.x - w->border.left, event.point.y - w->border.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+        case host::Event::FocusLost: FocusLostToAnotherProgram(TopLevelOf(w)); break;
+        case host::Event::FocusGained:
+            if (GetActiveWindow() != window && IsWindowEnabled(window)) SetActiveWindow(window);
+            break;
+        case host::Event::Mouse: {
+            POINT screen = event.point;
+            ClientToScreen(window, &screen);
+            InjectMouse(screen, event.message);
+            break;
+        }
+        case host::Event::Key:
+            // A key pressed in a window of the program that is not active
+            // activates it first, as a click on it would have.
+            if (event.down && GetActiveWindow() != window) SetActiveWindow(window);
+            if (event.virtualKey != 0) InjectKey(event.virtualKey, event.down);
+            break;
+    }
 }
 
-void Minimized(HWND window, POINT) {
-    if (IsWindow(window) && !IsIconic(window)) PostMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+}  // namespace
+
+void PumpHost() {
+    if (host::Host* h = host::Current()) h->Pump(Report);
 }
 
-void Restored(HWND window, POINT) {
-    if (IsWindow(window) && IsIconic(window)) PostMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+bool WaitForHost(DWORD milliseconds) {
+    host::Host* h = host::Current();
+    if (h == nullptr) return false;
+    h->Wait(milliseconds, Report);
+    return true;
 }
 
-void Moved(HWND window, POINT client) {
-    user32::Window* w = user32::Find(window);
-    if (w == nullptr || w->parent || w->iconic) return;
-    const POINT origin = user32::ClientOrigin(w);
-    if (origin.x == client.x && origin.y == client.y) return;
-    SetWindowPos(window, nullptr, client.x - w->border.left, client.y - w->border.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void FocusLost(HWND window, POINT) { user32::FocusLostToAnotherProgram(user32::TopLevelOf(user32::Find(window))); }
-
-void FocusGained(HWND window, POINT) {
-    if (IsWindow(window) && GetActiveWindow() != window && IsWindowEnabled(window)) SetActiveWindow(window);
-}
-
-void Mouse(POINT screen, UINT message) { user32::InjectMouse(screen, message); }
-
-void Key(int virtualKey, bool down) { user32::InjectKey(virtualKey, down); }
-
-}  // namespace host
+}  // namespace user32

@@ -1,13 +1,13 @@
 // Input from a host: mouse and keyboard events in screen coordinates become
 // the thread's input messages for the window under the mouse, the capture
 // window or the focus window, as Windows delivers them.
-#include "user32/input.h"
+#include "input.h"
 
 #include <cstdlib>
 #include <deque>
 #include <new>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

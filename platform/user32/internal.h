@@ -120,6 +120,11 @@ void SetCursorPos(POINT screen);
 void HostWindowChanged(Window* window);
 void HostSurfaceChanged(Window* topLevel);
 void HostWindowDestroyed(Window* window);
+// Carries out what the host's window system reported; WaitForHost first
+// waits for it at most `milliseconds`, and is false when there is no host,
+// so that nothing can ever arrive.
+void PumpHost();
+bool WaitForHost(DWORD milliseconds);
 
 // Painting.
 void PaintTree(Window* window);

@@ -8,11 +8,10 @@
 #include <mutex>
 #include <new>
 
-#include "host/host.h"
+#include "input.h"
+#include "internal.h"
 #include "kernel32/faults.h"
 #include "kernel32/lasting.h"
-#include "user32/input.h"
-#include "user32/internal.h"
 
 namespace user32 {
 namespace {
@@ -81,12 +80,6 @@ SHORT WINAPI GetKeyState(int virtualKey) {
     return static_cast<SHORT>(((s & 0x80) ? 0xFF80 : 0) | (s & 0x01));
 }
 
-BOOL WINAPI GetKeyboardState(LPBYTE state) {
-    if (state == nullptr) return FALSE;
-    std::memcpy(state, keyState, sizeof keyState);
-    return TRUE;
-}
-
 BOOL WINAPI SetKeyboardState(LPBYTE state) {
     if (state == nullptr) return FALSE;
     std::memcpy(keyState, state, sizeof keyState);
@@ -121,11 +114,6 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     MSG m{window, message, wParam, lParam, GetTickCount(), CursorPos()};
     return Post(thread, m);
-}
-
-BOOL WINAPI PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG m{nullptr, message, wParam, lParam, GetTickCount(), CursorPos()};
-    return Post(threadId, m);
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
@@ -167,7 +155,7 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT low, UINT high, UINT remov
 namespace {
 
 BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
-    if (host::Host* h = host::Current()) h->Pump();
+    PumpHost();
     const DWORD thread = GetCurrentThreadId();
     {
         std::lock_guard<std::mutex> guard(queueLock);
@@ -213,15 +201,6 @@ BOOL Peek(LPMSG msg, HWND window, UINT low, UINT high, UINT remove) {
 }
 
 }  // namespace
-
-BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT low, UINT high) {
-    for (;;) {
-        if (PeekMessageA(msg, window, low, high, PM_REMOVE)) return msg->message != WM_QUIT;
-        host::Host* h = host::Current();
-        if (h == nullptr) return FALSE;  // nothing can ever arrive
-        h->Wait(TimeToNextTimer(50));
-    }
-}
 
 LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     if (msg == nullptr) return 0;

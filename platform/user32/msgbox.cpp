@@ -5,8 +5,8 @@
 #include <new>
 #include <sstream>
 
+#include "internal.h"
 #include "host/host.h"
-#include "user32/internal.h"
 
 namespace user32 {
 namespace {
@@ -100,9 +100,7 @@ bool RunModalLoop(HWND box, BoxState& state, int* quitCode) {
     while (state.result == 0 && IsWindow(box)) {
         MSG msg;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            host::Host* h = host::Current();
-            if (h == nullptr) break;
-            h->Wait(TimeToNextTimer(20));
+            if (!WaitForHost(TimeToNextTimer(20))) break;
             continue;
         }
         if (msg.message == WM_QUIT) {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {
@@ -40,8 +40,6 @@ GdiObject stockObjects[18] = {
     {GdiKind::Font, 0, true, false},                    // DEFAULT_GUI_FONT
 };
 
-GdiObject systemBrushes[32];
-
 struct Dc {
     HWND window;
 };
@@ -53,11 +51,6 @@ uint32_t FromColorRef(COLORREF c) {
 bool IsStock(HGDIOBJ object) {
     auto* o = static_cast<GdiObject*>(object);
     return o >= stockObjects && o < stockObjects + 18;
-}
-
-bool IsSystemBrush(HGDIOBJ object) {
-    auto* o = static_cast<GdiObject*>(object);
-    return o >= systemBrushes && o < systemBrushes + 32;
 }
 
 // The colour a brush paints with; false for the hollow brush. A handle of 1
@@ -194,36 +187,14 @@ HGDIOBJ WINAPI GetStockObject(int index) {
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
     if (object == nullptr) return FALSE;
-    if (IsStock(object) || IsSystemBrush(object)) return TRUE;  // stock objects are never deleted
+    if (IsStock(object)) return TRUE;  // stock objects are never deleted
     delete static_cast<GdiObject*>(object);
     return TRUE;
-}
-
-HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
-    return reinterpret_cast<HBRUSH>(new (std::nothrow) GdiObject{GdiKind::Brush, colour, false, false});
 }
 
 DWORD WINAPI GetSysColor(int index) {
     const uint32_t c = SystemColour(index);
     return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-}
-
-HBRUSH WINAPI GetSysColorBrush(int index) {
-    if (index < 0 || index >= 32) return nullptr;
-    systemBrushes[index] = GdiObject{GdiKind::Brush, GetSysColor(index), true, false};
-    return reinterpret_cast<HBRUSH>(&systemBrushes[index]);
-}
-
-HDC WINAPI GetDC(HWND window) {
-    if (!Find(window)) return nullptr;
-    return reinterpret_cast<HDC>(new (std::nothrow) Dc{window});
-}
-
-int WINAPI ReleaseDC(HWND window, HDC dc) {
-    if (dc == nullptr) return 0;
-    delete reinterpret_cast<Dc*>(dc);
-    if (Window* w = Find(window)) HostSurfaceChanged(TopLevelOf(w));
-    return 1;
 }
 
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
@@ -245,7 +216,9 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
 
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) {
     if (paint == nullptr) return FALSE;
-    ReleaseDC(window, paint->hdc);
+    // What was painted goes to the host once the painting ends.
+    delete reinterpret_cast<Dc*>(paint->hdc);
+    if (Window* w = Find(window)) HostSurfaceChanged(TopLevelOf(w));
     return TRUE;
 }
 
@@ -264,14 +237,6 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT*, BOOL erase) {
     return TRUE;
 }
 
-BOOL WINAPI ValidateRect(HWND window, const RECT*) {
-    Window* w = Find(window);
-    if (w == nullptr) return FALSE;
-    w->needsPaint = false;
-    w->needsErase = false;
-    return TRUE;
-}
-
 int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (dc == nullptr || rect == nullptr) return 0;
     Window* w = Find(reinterpret_cast<Dc*>(dc)->window);
@@ -280,17 +245,4 @@ int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     if (!BrushColour(brush, &colour)) return 1;
     FillSurface(w, *rect, colour);
     return 1;
-}
-
-COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
-    if (dc == nullptr) return CLR_INVALID;
-    Window* w = Find(reinterpret_cast<Dc*>(dc)->window);
-    if (w == nullptr) return CLR_INVALID;
-    Window* top = TopLevelOf(w);
-    const RECT client = ClientInTopLevel(w);
-    const int px = client.left + x, py = client.top + y;
-    if (!Inside(client, px, py) || !Inside(RECT{0, 0, top->surface.width, top->surface.height}, px, py))
-        return CLR_INVALID;
-    const uint32_t p = top->surface.pixels[static_cast<size_t>(py) * static_cast<size_t>(top->surface.width) + static_cast<size_t>(px)];
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }

@@ -2,8 +2,8 @@
 // maximising and restoring, moving and sizing, and the screen's metrics.
 #include <algorithm>
 
+#include "internal.h"
 #include "host/host.h"
-#include "user32/internal.h"
 
 namespace user32 {
 
@@ -288,10 +288,6 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int cx, in
     HostWindowChanged(w);
     SendMessageA(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return TRUE;
-}
-
-BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
-    return SetWindowPos(handle, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {

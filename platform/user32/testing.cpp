@@ -1,9 +1,9 @@
 // The test controls of the hosts and the window manager.
 #include "testing.h"
 
+#include "input.h"
+#include "internal.h"
 #include "host/host.h"
-#include "user32/input.h"
-#include "user32/internal.h"
 #include "user32/present.h"
 
 void PlatformHostUseHeadless() { host::UseHeadless(); }
@@ -46,7 +46,7 @@ void PlatformInjectMouse(int x, int y, UINT message) { user32::InjectMouse(POINT
 
 void PlatformInjectKey(int virtualKey, bool down) { user32::InjectKey(virtualKey, down); }
 
-void PlatformHostMinimize(HWND window) { host::HeadlessLater(host::Minimized, window, POINT{}); }
-void PlatformHostRestore(HWND window) { host::HeadlessLater(host::Restored, window, POINT{}); }
-void PlatformHostMove(HWND window, int x, int y) { host::HeadlessLater(host::Moved, window, POINT{x, y}); }
-void PlatformHostFocusLost(HWND window) { host::HeadlessLater(host::FocusLost, window, POINT{}); }
+void PlatformHostMinimize(HWND window) { host::HeadlessEvent({host::Event::Minimized, window}); }
+void PlatformHostRestore(HWND window) { host::HeadlessEvent({host::Event::Restored, window}); }
+void PlatformHostMove(HWND window, int x, int y) { host::HeadlessEvent({host::Event::Moved, window, POINT{x, y}}); }
+void PlatformHostFocusLost(HWND window) { host::HeadlessEvent({host::Event::FocusLost, window}); }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "user32/internal.h"
+#include "internal.h"
 
 namespace user32 {
 namespace {

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "internal.h"
 #include "kernel32/lasting.h"
-#include "user32/internal.h"
 
 namespace user32 {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "internal.h"
 #include "kernel32/faults.h"
-#include "user32/internal.h"
 
 namespace user32 {
 namespace {
@@ -334,10 +334,6 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value) {
 
 LONG WINAPI GetWindowLongA(HWND handle, int index) { return static_cast<LONG>(GetWindowLongPtrA(handle, index)); }
 
-LONG WINAPI SetWindowLongA(HWND handle, int index, LONG value) {
-    return static_cast<LONG>(SetWindowLongPtrA(handle, index, value));
-}
-
 BOOL WINAPI IsWindow(HWND handle) { return Find(handle) != nullptr; }
 
 BOOL WINAPI IsChild(HWND parentHandle, HWND handle) {
@@ -387,24 +383,12 @@ HWND WINAPI GetParent(HWND handle) {
     return nullptr;
 }
 
-HWND WINAPI GetAncestor(HWND handle, UINT flags) {
-    Window* w = Find(handle);
-    if (w == nullptr) return nullptr;
-    if (flags == GA_PARENT) return w->parent ? w->parent->handle : nullptr;
-    return TopLevelOf(w)->handle;
-}
-
 HWND WINAPI GetDlgItem(HWND dialog, int id) {
     Window* w = Find(dialog);
     if (w == nullptr) return nullptr;
     for (Window* child : w->children)
         if (child->id == id) return child->handle;
     return nullptr;
-}
-
-int WINAPI GetDlgCtrlID(HWND handle) {
-    Window* w = Find(handle);
-    return w ? static_cast<int>(w->id) : 0;
 }
 
 HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName) {
@@ -426,11 +410,6 @@ int WINAPI GetWindowTextA(HWND handle, LPSTR text, int size) {
     return static_cast<int>(SendMessageA(handle, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(text)));
 }
 
-int WINAPI GetWindowTextLengthA(HWND handle) {
-    if (!Find(handle)) return 0;
-    return static_cast<int>(SendMessageA(handle, WM_GETTEXTLENGTH, 0, 0));
-}
-
 namespace {
 bool EnumTree(const std::vector<HWND>& handles, WNDENUMPROC callback, LPARAM param, bool recurse) {
     for (HWND h : handles) {
@@ -450,13 +429,6 @@ BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param) {
     for (Window* w : TopLevels()) tops.push_back(w->handle);
     EnumTree(tops, callback, param, false);
     return TRUE;
-}
-
-BOOL WINAPI EnumThreadWindows(DWORD threadId, WNDENUMPROC callback, LPARAM param) {
-    std::vector<HWND> tops;
-    for (Window* w : TopLevels())
-        if (w->threadId == threadId) tops.push_back(w->handle);
-    return EnumTree(tops, callback, param, false) ? TRUE : FALSE;
 }
 
 BOOL WINAPI EnumChildWindows(HWND parentHandle, WNDENUMPROC callback, LPARAM param) {

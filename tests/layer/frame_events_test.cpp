@@ -6,7 +6,7 @@
 #include "demo/demo.h"
 #include "demo/particle.h"
 #include "sound/sound.h"
-#include "support/main_heap.h"
+#include "main_heap.h"
 #include "window/window.h"
 
 namespace {

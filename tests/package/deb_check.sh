@@ -2,7 +2,8 @@
 # The Debian package as CPack makes it from a native build: named by the
 # project's version, holding the program, its desktop entry and icons,
 # depending on the packages of the libraries it links and of the font it
-# reads, and free of lintian errors (its warnings are printed).
+# reads, with its copyright file in Debian's machine-readable format naming
+# the MIT licence (Expat), and free of lintian errors and warnings.
 # Usage: deb_check.sh WORK_DIR BUILD_DIR VERSION
 set -u
 work=$1
@@ -41,9 +42,16 @@ for package in libsdl2-2.0-0 libpng16-16 libfreetype6 fonts-dejavu-core; do
     echo ", $depends," | grep -q ", $package[ ,]" || fail "the package does not depend on $package: $depends"
 done
 
-# Errors fail; warnings and the rest are printed for whoever reads the log.
-lintian --allow-root --fail-on error --display-info "$deb" >"$work/lintian.txt" 2>&1
+mkdir -p "$work/contents"
+dpkg-deb --extract "$deb" "$work/contents" || fail "dpkg-deb cannot unpack the package"
+copyright="$work/contents/usr/share/doc/explosion-demo/copyright"
+head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx "License: Expat" "$copyright" || fail "the copyright file names no MIT (Expat) licence"
+
+# Errors and warnings fail; the rest is printed for whoever reads the log.
+lintian --allow-root --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1
 status=$?
 cat "$work/lintian.txt"
-[ $status -eq 0 ] || fail "lintian found errors"
+[ $status -eq 0 ] || fail "lintian found errors or warnings"
 echo "deb_check: passed"

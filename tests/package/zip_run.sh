@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Windows zip as CPack makes it from a win32 build: named by the
-# project's version, one folder holding the program and its README, and the
+# project's version, one folder holding the program, its README and the
+# licence, and the
 # program unpacked from it run end to end under Wine (start, one "Boom",
 # close, exit code 0). Uses the display and prefix of the wine session.
 # Usage: zip_run.sh WORK_DIR BUILD_DIR VERSION WINE_STATE_DIR
@@ -22,7 +23,8 @@ zip="$work/package/$name.zip"
 [ -f "$zip" ] || fail "no $name.zip; cpack made: $(ls "$work/package")"
 (cd "$work/unpacked" && "${CMAKE:-cmake}" -E tar xf "$zip") || fail "the zip cannot be unpacked"
 listing=$(cd "$work/unpacked" && find . -type f | sort | tr '\n' ' ')
-[ "$listing" = "./$name/README.txt ./$name/explosion-demo.exe " ] || fail "the zip holds: $listing"
+[ "$listing" = "./$name/LICENSE ./$name/README.txt ./$name/explosion-demo.exe " ] || fail "the zip holds: $listing"
+grep -q "^MIT License" "$work/unpacked/$name/LICENSE" || fail "the LICENSE is not the MIT licence"
 grep -q "wine explosion-demo.exe" "$work/unpacked/$name/README.txt" || fail "the README does not say how to run it under Wine"
 
 exec "$(dirname "$0")/../e2e/demo_run.sh" --boom-only "$work/run" wine "$work/unpacked/$name/explosion-demo.exe" "$state"

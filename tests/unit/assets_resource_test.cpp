@@ -9,10 +9,7 @@
 #include <cstring>
 #include <string>
 
-extern const unsigned char IconFile[];
-extern const int32_t IconFileSize;
-extern const unsigned char ManifestFile[];
-extern const int32_t ManifestFileSize;
+#include "asset_files.h"
 
 namespace {
 

@@ -10,14 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "asset_files.h"
 #include "assets/assets.h"
-
-// The icon and the manifest, embedded for these tests only (the program
-// carries them as resources on win32).
-extern const unsigned char IconFile[];
-extern const int32_t IconFileSize;
-extern const unsigned char ManifestFile[];
-extern const int32_t ManifestFileSize;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/particle_fixture.h"
+#include "particle_fixture.h"
 
 namespace {
 

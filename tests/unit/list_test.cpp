@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "support/main_heap.h"
+#include "main_heap.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "runtime/runtime.h"
-#include "support/main_heap.h"
+#include "main_heap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // trail smoke's life computed from its spark's.
 #include <gtest/gtest.h>
 
-#include "support/particle_fixture.h"
+#include "particle_fixture.h"
 #include "testing.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "support/particle_fixture.h"
+#include "particle_fixture.h"
 
 namespace {
 

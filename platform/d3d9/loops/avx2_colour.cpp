@@ -3,7 +3,7 @@
 // values. Compiled for AVX2 alone and used only where the processor has it.
 #include <immintrin.h>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

@@ -4,7 +4,7 @@
 
 #include <immintrin.h>
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 namespace avx512 {

@@ -2,7 +2,7 @@
 // AVX-512 (F, BW and VL): its steps are those of the scalar loop on lanes
 // that hold the same values. Compiled for AVX-512 alone and used only where
 // the processor has it.
-#include "d3d9/loops/avx512.h"
+#include "avx512.h"
 
 namespace d3d9 {
 

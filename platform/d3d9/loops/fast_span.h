@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "d3d9/raster.h"
+#include "raster.h"
 
 namespace d3d9 {
 

@@ -1,6 +1,6 @@
 // The general per-pixel span: every state the device knows, computed pixel
 // by pixel. It is the path that every other loop is tested against.
-#include "d3d9/loops.h"
+#include "loops.h"
 
 namespace d3d9 {
 

@@ -1,5 +1,5 @@
 // The fast spans of every look and filter in scalar code.
-#include "d3d9/loops/fast_span.h"
+#include "fast_span.h"
 
 namespace d3d9 {
 

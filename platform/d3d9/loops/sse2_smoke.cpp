@@ -1,6 +1,6 @@
 // The smoke blend four pixels at a time with SSE2, or WebAssembly's 128-bit
 // SIMD in the web build.
-#include "d3d9/loops/fast_span.h"
+#include "fast_span.h"
 
 namespace d3d9 {
 

@@ -24,5 +24,3 @@
 
 HGDIOBJ WINAPI GetStockObject(int index);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
-HBRUSH WINAPI CreateSolidBrush(COLORREF color);
-COLORREF WINAPI GetPixel(HDC dc, int x, int y);

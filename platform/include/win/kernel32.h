@@ -29,7 +29,6 @@ LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
 LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T bytes);
 BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 SIZE_T WINAPI HeapSize(HANDLE heap, DWORD flags, LPCVOID memory);
-HANDLE WINAPI GetProcessHeap(void);
 
 DWORD WINAPI GetTickCount(void);
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "demo/particle.h"
-#include "support/main_heap.h"
-#include "support/recording_draw.h"
+#include "main_heap.h"
+#include "recording_draw.h"
 
 class ParticleTest : public MainHeapTest {
 protected:

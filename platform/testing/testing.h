@@ -1,5 +1,7 @@
-// Test controls of the native platform. Only tests include this header; the
-// system code sees the platform through its own Win32 names alone.
+// Test controls of the native platform. Tests and benchmarks reach them
+// through the platform_testing target; each part of the stand-in defines its
+// share of them. The system code sees the platform through its own Win32
+// names alone.
 #pragma once
 
 #include <windows.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sound/sound.h"
-#include "support/main_heap.h"
+#include "main_heap.h"
 
 class SoundLayerFixture : public MainHeapTest {
 protected:
