@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "d3d9/raster.h"
+#include "host/page/protocol.h"
 #include "kernel32/faults.h"
 #include "testing.h"
 
@@ -76,7 +77,8 @@ private:
 int DrawingThreads() {
     const int setting = helperSetting.load();
     return setting >= 0 ? setting + 1
-                        : static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+                        : std::min(page::DrawingThreadsMax,
+                                   static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 }  // namespace
