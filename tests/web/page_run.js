@@ -102,7 +102,13 @@ async function run(session, address) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
   };
-  const errors = () => session.evaluate(() => DemoPage.errors).then((page) => [...new Set([...session.errors, ...page])]);
+  // The console's errors and the page's own record of them; without the
+  // service worker's script, the browser's report of its 404 is expected.
+  const errors = async () => {
+    const page = await session.evaluate(() => DemoPage.errors);
+    const expected = serving === "no-worker" ? /service ?worker|\b404\b/i : null;
+    return [...new Set([...session.errors, ...page])].filter((text) => !(expected && expected.test(text)));
+  };
   const bar = async (handle) => session.evaluate((h) => {
     const box = document.querySelector(`.window[data-handle="${h}"] .bar button`).getBoundingClientRect();
     return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -181,32 +187,34 @@ async function run(session, address) {
   const box = await session.evaluate(() => pageTest.box());
   const picture = (name) => session.screenshot(path.join(work, name), box);
 
-  // The first frame: the picture, once painted and standing still, is the
-  // native program's first frame.
-  await waitFor("picture", () => DemoPage.windows.get(DemoPage.mainWindow).painted);
-  await waitFor("standing picture", () => {
-    const now = pageTest.pixels();
-    const same = pageTest.last && pageTest.differ(now, pageTest.last) === 0;
-    pageTest.last = now;
-    return same;
-  });
+  // The first frame: the picture, once the program has drawn all of it, is
+  // the native program's first frame. The program draws the ground, then its
+  // buttons: the wait is for the whole picture, and a picture that never
+  // becomes the native one is told by how many pixels it differs.
   const reference = fs.readFileSync(firstFramePath).toString("base64");
-  const firstDiffers = await session.evaluate(async (png) => {
+  await session.evaluate(async (png) => {
     const blob = await (await fetch("data:image/png;base64," + png)).blob();
     const bitmap = await createImageBitmap(blob);
     const c = document.createElement("canvas");
     c.width = bitmap.width;
     c.height = bitmap.height;
     c.getContext("2d").drawImage(bitmap, 0, 0);
-    const want = c.getContext("2d").getImageData(0, 0, bitmap.width, bitmap.height).data;
-    const have = pageTest.pixels();
-    if (have.length !== want.length) return `size ${pageTest.canvas().width}x${pageTest.canvas().height}`;
-    pageTest.keep("ground", 0, 580);
-    return pageTest.differ(have, want);
+    pageTest.firstFrame = c.getContext("2d").getImageData(0, 0, bitmap.width, bitmap.height).data;
+    return true;
   }, reference);
+  const firstDiffers = () => session.evaluate(() => {
+    if (!DemoPage.windows.get(DemoPage.mainWindow).painted) return "no picture";
+    const have = pageTest.pixels();
+    if (have.length !== pageTest.firstFrame.length) return `size ${pageTest.canvas().width}x${pageTest.canvas().height}`;
+    return pageTest.differ(have, pageTest.firstFrame);
+  });
+  await waitFor("first frame", () => {
+    const have = DemoPage.windows.get(DemoPage.mainWindow).painted && pageTest.pixels();
+    return have && have.length === pageTest.firstFrame.length && pageTest.differ(have, pageTest.firstFrame) === 0;
+  }).catch(async () => fail(`the first frame is not the native program's: ${await firstDiffers()} pixels differ`));
+  await session.evaluate(() => pageTest.keep("ground", 0, 580));
   await picture("first-frame.png");
-  console.log(`first frame vs the native program's: ${firstDiffers} pixels differ`);
-  if (firstDiffers !== 0) fail("the first frame is not the native program's");
+  console.log(`first frame vs the native program's: ${await firstDiffers()} pixels differ`);
 
   const click = (x) => session.click(box.x + x, box.y + WM.buttonsRow);
 
