@@ -4,9 +4,10 @@
 // mode. Each run starts a fresh browser (nothing cached) and a server of its
 // own: tools/serve-web, isolated (the threaded program), plain (isolated by
 // the page's service worker after one reload) or no-worker (the
-// single-threaded program).
+// single-threaded program). With --mbit N (Chromium only) the page's network
+// is a link of N megabits per second with 40 ms of latency, as a user's.
 // Usage: NODE_PATH=build/web-deps/node/node_modules node bench/web_page_figures.js \
-//          [--site DIR] [--seconds N] [--no-continuous] [ENGINE:SERVING ...]
+//          [--site DIR] [--seconds N] [--no-continuous] [--mbit N] [ENGINE:SERVING ...]
 "use strict";
 
 const { spawn } = require("child_process");
@@ -19,12 +20,14 @@ const args = process.argv.slice(2);
 let site = path.join(__dirname, "../build/web/site");
 let seconds = 30;
 let continuous = true;
+let mbit = 0;
 const runs = [];
 while (args.length) {
   const arg = args.shift();
   if (arg === "--site") site = args.shift();
   else if (arg === "--seconds") seconds = Number(args.shift());
   else if (arg === "--no-continuous") continuous = false;
+  else if (arg === "--mbit") mbit = Number(args.shift());
   else runs.push(arg);
 }
 if (!runs.length) {
@@ -54,6 +57,10 @@ async function measure(engineName, serving) {
   const { server, address } = await serve(serving, log);
   const session = await engines[engineName].open({ width: 900, height: 820 });
   try {
+    if (mbit) {
+      if (!session.throttle) throw new Error(`${engineName} cannot slow its network (--mbit)`);
+      await session.throttle(mbit * 1e6 / 8, 40);
+    }
     const start = Date.now();
     await session.goto(address);
     const painted = () => session.evaluate(() => {
@@ -79,7 +86,8 @@ async function measure(engineName, serving) {
       await sleep(seconds * 1000);
       busy = await session.evaluate(() => document.title);
     }
-    console.log(`${engineName} ${serving}: ${mode}; first frame ${firstFrame} ms; ${bytes} bytes until then; ` +
+    const link = mbit ? ` over ${mbit} Mbit/s` : "";
+    console.log(`${engineName} ${serving}${link}: ${mode}; first frame ${firstFrame} ms; ${bytes} bytes until then; ` +
                 `idle '${idle}'; after ${seconds} s of continuous mode '${busy}'`);
   } finally {
     await session.close();

@@ -50,6 +50,11 @@ async function open(name, viewport) {
     press: (key) => page.keyboard.press(key),
     screenshot: (path, clip) => page.screenshot({ path, clip }),
     close: () => browser.close(),
+    // Chromium only, for bench/: the page's network as slow as a link of
+    // `bytesPerSecond` with `latency` milliseconds.
+    throttle: name === "chromium"
+      ? (bytesPerSecond, latency) => page.emulateNetworkConditions({ download: bytesPerSecond, upload: bytesPerSecond, latency })
+      : null,
   };
 }
 
