@@ -67,13 +67,14 @@ function serve() {
   });
 }
 
-// The program the page must run, and whether through its service worker.
+// The program the page must run, whether its service worker isolated it
+// (after one reload), and the reason the status line gives.
 function expected() {
   const isolated = serving !== "no-worker";
-  return {
-    mode: isolated && engine.shared ? "threads" : "single",
-    serviceWorker: ["plain", "static"].includes(serving),
-  };
+  const serviceWorker = ["plain", "static"].includes(serving);
+  if (!isolated) return { mode: "single", serviceWorker, why: /service worker/ };
+  if (!engine.shared) return { mode: "single", serviceWorker, why: /no shared memory/ };
+  return { mode: "threads", serviceWorker, why: serviceWorker ? /isolated by its service worker/ : /isolated/ };
 }
 
 async function main() {
@@ -141,13 +142,15 @@ async function run(session, address) {
     mode: DemoPage.mode,
     status: document.getElementById("status").textContent,
     serviceWorker: !!(navigator.serviceWorker && navigator.serviceWorker.controller),
+    reloaded: performance.getEntriesByType("navigation")[0].type === "reload",
   }));
-  console.log(`page: ${running.mode}${running.serviceWorker ? " (service worker)" : ""}: ${running.status}`);
+  console.log(`page: ${running.mode}${running.serviceWorker ? " (service worker, reloaded)" : ""}: ${running.status}`);
   const want = expected();
   if (running.mode !== want.mode) fail(`the page runs its ${running.mode} program, expected ${want.mode}`);
-  if (want.mode === "threads" && running.serviceWorker !== want.serviceWorker)
-    fail(want.serviceWorker ? "the page is isolated without its service worker" : "the service worker took over");
-  if (!/^Running (with \d+ drawing threads|on one thread): ./.test(running.status))
+  if (want.serviceWorker && (!running.serviceWorker || !running.reloaded))
+    fail("the page's service worker did not take it over with a reload");
+  if (!want.serviceWorker && (running.serviceWorker || running.reloaded)) fail("the page reloaded for a service worker");
+  if (!/^Running (with \d+ drawing threads|on one thread): ./.test(running.status) || !want.why.test(running.status))
     fail("the status line does not say which program runs and why");
 
   // Helpers in the page: the main window's canvas pixels, and comparisons.
