@@ -142,9 +142,10 @@ async function run(session, address) {
     mode: DemoPage.mode,
     status: document.getElementById("status").textContent,
     serviceWorker: !!(navigator.serviceWorker && navigator.serviceWorker.controller),
-    reloaded: performance.getEntriesByType("navigation")[0].type === "reload",
+    reloaded: DemoPage.reloaded,
   }));
-  console.log(`page: ${running.mode}${running.serviceWorker ? " (service worker, reloaded)" : ""}: ${running.status}`);
+  const how = `${running.serviceWorker ? ", service worker" : ""}${running.reloaded ? ", reloaded once" : ""}`;
+  console.log(`page: ${running.mode}${how}: ${running.status}`);
   const want = expected();
   if (running.mode !== want.mode) fail(`the page runs its ${running.mode} program, expected ${want.mode}`);
   if (want.serviceWorker && (!running.serviceWorker || !running.reloaded))

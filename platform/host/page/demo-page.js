@@ -36,6 +36,7 @@ const DemoPage = {
   screenWidth: windows.width,
   screenHeight: windows.height,
   mode: null,      // "threads" or "single", once the loader has chosen
+  reloaded: false, // whether the page reloaded once for its service worker
   exitCode: null,  // once the program has ended
   errors,          // with ?record
 

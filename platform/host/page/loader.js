@@ -152,15 +152,17 @@ function activated(registration) {
   });
 }
 
-// Which program the page runs and why; null while the page reloads.
+// Which program the page runs and why, and whether the page reloaded for
+// its service worker; null while the page reloads.
 async function choose(status) {
   const single = (why) => ({ threads: false, why });
   if (window.crossOriginIsolated) {
+    const afterReload = reloaded();
     markReload(false);
     if (typeof SharedArrayBuffer !== "function")
-      return single("this browser gives the page no shared memory, even cross-origin isolated");
+      return { ...single("this browser gives the page no shared memory, even cross-origin isolated"), afterReload };
     const by = navigator.serviceWorker && navigator.serviceWorker.controller ? " by its service worker" : "";
-    return { threads: true, why: `the page is cross-origin isolated${by}` };
+    return { threads: true, why: `the page is cross-origin isolated${by}`, afterReload };
   }
   if (!window.isSecureContext) return single("the page is not served over https, so it cannot be cross-origin isolated");
   if (!("serviceWorker" in navigator))
@@ -184,7 +186,8 @@ const simd = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123
                              65, 0, 253, 15, 253, 98, 11]);
 
 // Loads and starts the program for `page` (demo-page.js), which learns its
-// mode ("threads" or "single"), and its exit code when it ends.
+// mode ("threads" or "single") and whether the page reloaded for its
+// service worker, and the program's exit code when it ends.
 export async function load(page, status, withdraw) {
   if (typeof WebAssembly !== "object") {
     status.say("This browser has no WebAssembly, which the demo is built as.", true);
@@ -197,6 +200,7 @@ export async function load(page, status, withdraw) {
   const choice = await choose(status);
   if (!choice) return;
   page.mode = choice.threads ? "threads" : "single";
+  page.reloaded = !!choice.afterReload;
   const folder = choice.threads ? "threads/" : "single/";
   const running = choice.threads
     ? `Running with ${Math.min(DrawingThreadsMax, navigator.hardwareConcurrency || 1)} drawing threads: ${choice.why}.`
