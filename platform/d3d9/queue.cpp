@@ -13,6 +13,7 @@
 #include "loops.h"
 #include "observer.h"
 #include "kernel32/faults.h"
+#include "page/protocol.h"
 #include "testing.h"
 
 namespace d3d9 {
@@ -20,14 +21,12 @@ namespace {
 
 std::atomic<int> helperSetting{-1};  // PlatformDrawThreads; negative: by the cores
 
-// The most threads that draw: the helpers and the calling thread.
-constexpr unsigned MaxDrawingThreads = 8;
-
 // The threads that draw: the helpers and the calling thread.
 int DrawingThreads() {
     const int setting = helperSetting.load();
     return setting >= 0 ? setting + 1
-                        : static_cast<int>(std::min(MaxDrawingThreads, std::max(1u, std::thread::hardware_concurrency())));
+                        : std::min(page::DrawingThreadsMax,
+                                   static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 // Asks for every cache line of a queued quad.

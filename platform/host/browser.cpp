@@ -18,6 +18,7 @@
 
 #include "hosts.h"
 #include "kernel32/modules.h"
+#include "page/protocol.h"
 
 // The page's side. Each is a call into DemoPage, which the page defines
 // before the program starts.
@@ -33,11 +34,11 @@ EM_JS(int, demo_page_display, (int* size), {
     HEAP32[(size >> 2) + 1] = DemoPage.screenHeight;
     return 1;
 });
-// One input event into `event` (kind, window, x or key, y or down, message):
-// kind 0 when there is none.
-EM_JS(void, demo_page_input, (int* event), {
+// One input event into `event`, `fields` ints (page/protocol.h): kind
+// InputNone when there is none.
+EM_JS(void, demo_page_input, (int* event, int fields), {
     var input = DemoPage.takeInput();
-    for (var i = 0; i < 5; ++i) HEAP32[(event >> 2) + i] = input ? input[i] | 0 : 0;
+    for (var i = 0; i < fields; ++i) HEAP32[(event >> 2) + i] = input ? input[i] | 0 : 0;
 });
 // Yields to the browser for at most `milliseconds`, or until input arrives
 // (0: only until the browser has run what is waiting).
@@ -47,7 +48,9 @@ EM_JS(void, demo_page_yield, (int milliseconds),
 namespace host {
 namespace {
 
-enum InputKind { NoInput = 0, MouseInput = 1, KeyInput = 2, CloseInput = 3, FocusInput = 4 };
+static_assert(page::MouseMove == WM_MOUSEMOVE && page::MouseLeftDown == WM_LBUTTONDOWN &&
+                  page::MouseLeftUp == WM_LBUTTONUP,
+              "the page sends Windows' mouse messages");
 
 class BrowserHost : public Host {
 public:
@@ -104,24 +107,24 @@ private:
 
     void TakeInput(Report report) {
         for (;;) {
-            int event[5] = {NoInput, 0, 0, 0, 0};
-            demo_page_input(event);
-            if (event[0] == NoInput) return;
+            int event[page::InputFields] = {page::InputNone};
+            demo_page_input(event, page::InputFields);
+            if (event[0] == page::InputNone) return;
             // Window handles travel as numbers; one that names no window of
             // the page is dropped.
             HWND w = WindowOf(event[1]);
             if (w == nullptr) continue;
             switch (event[0]) {
-                case MouseInput: report({Event::Mouse, w, POINT{event[2], event[3]}, static_cast<UINT>(event[4])}); break;
-                case KeyInput: {
+                case page::InputMouse: report({Event::Mouse, w, POINT{event[2], event[3]}, static_cast<UINT>(event[4])}); break;
+                case page::InputKey: {
                     Event key{Event::Key, w};
                     key.virtualKey = event[2];
                     key.down = event[3] != 0;
                     report(key);
                     break;
                 }
-                case CloseInput: report({Event::CloseRequested, w}); break;
-                case FocusInput: report({event[2] ? Event::FocusGained : Event::FocusLost, w}); break;
+                case page::InputClose: report({Event::CloseRequested, w}); break;
+                case page::InputFocus: report({event[2] ? Event::FocusGained : Event::FocusLost, w}); break;
                 default: break;
             }
         }
