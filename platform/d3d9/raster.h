@@ -165,13 +165,13 @@ struct EdgeWalk {
     int64_t stepPixels;    // crossing's move per row: stepPixels + stepExcess / m
     int64_t stepExcess;
 
+    // Without a branch: whether the crossing passes a pixel boundary this
+    // row follows the edge's slope, which no predictor learns.
     RASTER_INLINE void Step() {
-        pixel += stepPixels;
         excess -= stepExcess;
-        if (excess < 0) {
-            excess += m;
-            ++pixel;
-        }
+        const int64_t borrow = excess >> 63;  // -1 when the excess went below 0
+        excess += m & borrow;
+        pixel += stepPixels - borrow;
         ++row;
     }
 };
