@@ -32,12 +32,14 @@ void Avx512ColourQuad(PreparedQuad& quad, PixelStore& target);
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
 // Quads whose every pixel samples the level's alpha footprints, without an
 // alpha test.
 bool FootprintsTake(const QuadSetup& quad) { return quad.params.footprints && !quad.params.alphaTest; }
 // Quads whose every pixel samples the level's padded texels, without an
 // alpha test.
 bool PaddedTake(const QuadSetup& quad) { return quad.params.padded && !quad.params.alphaTest; }
+#endif
 
 constexpr bool Point = false, Linear = true;
 
