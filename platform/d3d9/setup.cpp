@@ -33,19 +33,11 @@ int32_t ToFixed(double texels) {
     return static_cast<int32_t>(static_cast<uint32_t>(RoundHalfAway(v)));
 }
 
-// floor(n / d) for d > 0, exact: a double estimate corrected in integers.
+// floor(n / d) for d > 0: the quotient truncated toward zero, one less
+// where the remainder is negative. One integer division, no branch.
 int64_t FloorDiv(int64_t n, int64_t d) {
-    int64_t q = static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
-    int64_t r = n - q * d;
-    while (r < 0) {
-        --q;
-        r += d;
-    }
-    while (r >= d) {
-        ++q;
-        r -= d;
-    }
-    return q;
+    const int64_t q = n / d, r = n % d;
+    return q - (r < 0 ? 1 : 0);
 }
 
 int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
