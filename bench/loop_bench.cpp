@@ -6,8 +6,9 @@
 // CPU time per pixel visited and the lanes used, from the device's counts;
 // the best loops and the general path for comparison. The calling thread
 // also makes the quads and sets them up: their time is measured apart, with
-// the same quads under a texture factor of 0, which the set-up leaves out
-// after all its work, and is taken off.
+// the same quads under a blend that keeps the target (zero times the source
+// plus the target), which the set-up leaves out after its own work, and is
+// taken off.
 // Usage: loop_bench [smoke|multiply|add-square] [--quads N] [--size PIXELS] [--loop NAME]
 #include <time.h>
 
@@ -94,7 +95,8 @@ double Frame(std::vector<ParticleBody>& bodies, int path) {
 // turn, round after round, the least time of each kept, so that a machine
 // whose speed drifts affects them alike.
 std::vector<Figure> Run(QuadImage* image, const Look& look, const std::vector<int>& paths, int size, int quads) {
-    std::vector<ParticleBody> drawn = Quads(image, look, size, quads, 200), made = Quads(image, look, size, quads, 0);
+    const Look keeps = {"keeps the target", D3DBLEND_ZERO, D3DBLEND_ONE, look.tally};
+    std::vector<ParticleBody> drawn = Quads(image, look, size, quads, 200), made = Quads(image, keeps, size, quads, 200);
     std::vector<Figure> figures(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         PlatformRasterCounting(true);
