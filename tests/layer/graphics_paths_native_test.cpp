@@ -3,11 +3,14 @@
 // processor runs, and its best choice among them, against its general
 // per-pixel path, for the demo's looks and for the states around them that
 // the fast loops leave to other paths; its cull steps at the thresholds
-// where a look first changes a pixel; and its queue with any number of
+// where a look first changes a pixel; the pixels that a quad with corners
+// far beyond the surface covers; and its queue with any number of
 // helper threads, with the caller drawing along when it runs far ahead, and
 // with a chunk of quads drawn on the calling thread when it cannot be handed
 // over.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -472,6 +475,124 @@ TEST_F(CullThresholdTest, ScorchAndFireAtTheirFirstLevel) {
         }
     }
 }
+
+// A quad far larger than the surface: a strip some fifty pixels wide across
+// it, whose corners lie up to two million pixels away, covers exactly the
+// pixels whose centres lie inside (the top and left edges inside, the
+// bottom and right ones outside). Each row's crossings of the edges are
+// worked out here directly, in integers, where the device sets its edges up
+// in 64-bit fixed point and walks them from row to row and band to band.
+// The transforms put the corners on quarter pixels, exact in single
+// precision as the sprite computes them.
+struct StripCase {
+    const char* name;
+    float m11, m12, m21, m22, m41, m42;  // the sprite's transform of a 64 by 64 texture
+};
+
+void PrintTo(const StripCase& c, std::ostream* out) { *out << c.name; }
+
+class FarCornersTest : public GraphicsSurfaceTest, public ::testing::WithParamInterface<StripCase> {
+protected:
+    void TearDown() override {
+        PlatformRasterPath(PlatformRasterBest);
+        GraphicsSurfaceTest::TearDown();
+    }
+
+    // The strip in white on black, drawn with blending off.
+    std::vector<uint32_t> Draw(IDirect3DTexture9* texture) {
+        const StripCase& c = GetParam();
+        IDirect3DDevice9* device = GraphicsDevice();
+        ID3DXSprite* sprite = nullptr;
+        EXPECT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+        if (!sprite) return {};
+        Fill(0x000000);
+        device->BeginScene();
+        sprite->Begin(0);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        D3DXMATRIX m = {};
+        m._11 = c.m11, m._12 = c.m12, m._21 = c.m21, m._22 = c.m22, m._33 = 1, m._41 = c.m41, m._42 = c.m42, m._44 = 1;
+        sprite->SetTransform(&m);
+        sprite->Draw(texture, nullptr, nullptr, nullptr, 0xffffffffu);
+        sprite->End();
+        device->EndScene();
+        sprite->Release();
+        return Frame();
+    }
+};
+
+// ceil(n / d) for d > 0.
+int64_t CeilQuotient(int64_t n, int64_t d) { return n / d + (n % d > 0 ? 1 : 0); }
+
+// Whether each pixel's centre lies inside the quad with corners (X, Y) in
+// 1/256 pixels: on row j, between the crossings of the edges that span the
+// row's centre (from an edge's top end, inclusive, to its bottom end), from
+// the leftmost crossing's pixel, inclusive, to the rightmost's.
+std::vector<bool> CentresInside(const int64_t X[4], const int64_t Y[4], int width, int height) {
+    std::vector<bool> inside(static_cast<size_t>(width) * static_cast<size_t>(height), false);
+    for (int j = 0; j < height; ++j) {
+        const int64_t centre = 256 * int64_t{j};
+        int64_t left = INT64_MAX, right = INT64_MIN;
+        for (int k = 0; k < 4; ++k) {
+            int64_t xa = X[k], ya = Y[k], xb = X[(k + 1) % 4], yb = Y[(k + 1) % 4];
+            if (ya > yb) std::swap(xa, xb), std::swap(ya, yb);
+            if (!(ya <= centre && centre < yb)) continue;
+            // x = xa + (centre - ya) * (xb - xa) / (yb - ya), in pixels rounded up.
+            const int64_t pixel = CeilQuotient(xa * (yb - ya) + (centre - ya) * (xb - xa), 256 * (yb - ya));
+            left = std::min(left, pixel);
+            right = std::max(right, pixel);
+        }
+        for (int64_t i = std::max<int64_t>(left, 0); i < std::min<int64_t>(right, width); ++i)
+            inside[static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i)] = true;
+    }
+    return inside;
+}
+
+TEST_P(FarCornersTest, CoversThePixelsWhoseCentresLieInside) {
+    const StripCase& c = GetParam();
+    const std::vector<uint8_t> png = MakePng(64, 64, std::vector<uint32_t>(64 * 64, 0xffffffffu), true);
+    QuadImage* image = QuadImageCatch(png.data(), static_cast<int32_t>(png.size()));
+    ASSERT_NE(image, nullptr);
+    // The sprite's corners, in its order: the texture's (0, 0), (64, 0),
+    // (64, 64) and (0, 64), half a pixel up and left.
+    int64_t X[4], Y[4];
+    const double u[4] = {0, 64, 64, 0}, v[4] = {0, 0, 64, 64};
+    for (int k = 0; k < 4; ++k) {
+        const double x = (u[k] * c.m11 + v[k] * c.m21 + c.m41 - 0.5) * 256;
+        const double y = (u[k] * c.m12 + v[k] * c.m22 + c.m42 - 0.5) * 256;
+        ASSERT_EQ(x, std::floor(x)) << "corner " << k << " is not on a 1/256 pixel";
+        ASSERT_EQ(y, std::floor(y)) << "corner " << k << " is not on a 1/256 pixel";
+        X[k] = static_cast<int64_t>(x);
+        Y[k] = static_cast<int64_t>(y);
+    }
+    const std::vector<bool> inside = CentresInside(X, Y, SurfaceWidth, SurfaceHeight);
+    const size_t expected = static_cast<size_t>(std::count(inside.begin(), inside.end(), true));
+    ASSERT_GT(expected, 10000u) << "the strip misses the surface";
+    for (int path : {PlatformRasterGeneral, PlatformRasterBest}) {
+        PlatformRasterPath(path);
+        const std::vector<uint32_t> frame = Draw(QuadImageTexture(image));
+        ASSERT_EQ(frame.size(), inside.size());
+        size_t wrong = 0, first = frame.size();
+        for (size_t p = 0; p < frame.size(); ++p) {
+            if (frame[p] != (inside[p] ? 0xffffffu : 0x000000u)) {
+                ++wrong;
+                first = std::min(first, p);
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << (path == PlatformRasterGeneral ? std::string("the general path") : PathName(path))
+                             << "; first at (" << first % SurfaceWidth << ", " << first / SurfaceWidth << ")";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strips, FarCornersTest,
+    ::testing::Values(
+        // Corners about a million pixels out, 0.7 pixels down for one across.
+        StripCase{"long", 46875.0f, 32812.515625f, -0.6328125f, 0.47265625f, -1000072.25f, -700000.25f},
+        // Three pixels down for one across, a million pixels out and down.
+        StripCase{"steep", 15625.015625f, 46875.0f, 0.94921875f, -0.3203125f, -333163.25f, -1000000.25f},
+        // The long strip mirrored: its corners go round the other way.
+        StripCase{"mirrored", 46875.0f, 32812.515625f, 0.6328125f, -0.47265625f, -1000156.25f, -700000.25f}),
+    [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
 // Many quads in one pass: 45,000 of the three looks at every size, which is
 // more than the queue lets the caller run ahead of the drawing (32 chunks of
