@@ -10,15 +10,21 @@ using namespace avx512;
 
 namespace {
 
-// Sixteen pixels of the smoke blend from (s, t) on over `destination`:
-// their new values in `darkened`, and the lanes of `active` that change.
-RASTER_INLINE __mmask16 Darken(__m512i destination, __m512i s, __m512i t, const AlphaFootprints& f,
+// Sixteen pixels of the smoke blend from (s0, t0) on, the coordinates less
+// FootprintShift: their new values in `darkened`, and the lanes of `active`
+// that change. `origin` is the footprint word of texel (0, 0).
+RASTER_INLINE __mmask16 Darken(__m512i destination, __m512i s0, __m512i t0, const uint32_t* origin, int stride,
                                __m512i alphaScale, __mmask16 active, __m512i* darkened) {
     const __m512i zero = _mm512_setzero_si512(), low8 = _mm512_set1_epi32(0xff), full = _mm512_set1_epi32(256);
     const __m512i half = _mm512_set1_epi32(128);
-    const Footprints at = FootprintsAt(s, t, f.Stride());
-    const __m512i fx = at.fx, fy = at.fy;
-    const __m512i q = _mm512_mask_i32gather_epi32(zero, active, at.offset, f.words.data(), 4);
+    const __m512i fx = _mm512_and_si512(_mm512_srli_epi32(s0, 8), low8);
+    const __m512i fy = _mm512_and_si512(_mm512_srli_epi32(t0, 8), low8);
+    // Word offsets x + y * stride from 16-bit halves: the whole part of s0
+    // in the low half, of t0 in the high (0xf8: a | (b & c)).
+    const __m512i xy =
+        _mm512_ternarylogic_epi32(_mm512_srli_epi32(s0, 16), t0, _mm512_set1_epi32(static_cast<int>(0xffff0000u)), 0xf8);
+    const __m512i offset = _mm512_madd_epi16(xy, _mm512_set1_epi32(stride << 16 | 1));
+    const __m512i q = _mm512_mask_i32gather_epi32(zero, active, offset, origin, 4);
     // Each 32-bit lane: a texel in its low half, its right neighbour in the high.
     const __m512i pairMask = _mm512_set1_epi32(0x00ff00ff);
     const __m512i topPairs = _mm512_and_si512(q, pairMask);
@@ -36,11 +42,14 @@ RASTER_INLINE __mmask16 Darken(__m512i destination, __m512i s, __m512i t, const 
     const __m512i product = _mm512_add_epi32(_mm512_madd_epi16(alpha, alphaScale), half);
     const __m512i sa = _mm512_mulhi_epu16(product, by257);
     const __m512i factor = _mm512_sub_epi32(low8, sa);
-    // Within each 128-bit quarter, as the byte unpacks below order the pixels.
-    const __m512i factor16 = _mm512_packs_epi32(factor, factor);
-    const __m512i pairFactors = _mm512_unpacklo_epi16(factor16, factor16);
-    const __m512i factorLow = _mm512_unpacklo_epi32(pairFactors, pairFactors);
-    const __m512i factorHigh = _mm512_unpackhi_epi32(pairFactors, pairFactors);
+    // The factor in every 16-bit channel of the pixels that the byte unpacks
+    // below take from each 128-bit quarter: its first two pixels, then its
+    // last two.
+    const char z = -128;  // a zero byte
+    const __m512i firstTwo = _mm512_broadcast_i32x4(_mm_setr_epi8(0, z, 0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z));
+    const __m512i lastTwo = _mm512_broadcast_i32x4(_mm_setr_epi8(8, z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z));
+    const __m512i factorLow = _mm512_shuffle_epi8(factor, firstTwo);
+    const __m512i factorHigh = _mm512_shuffle_epi8(factor, lastTwo);
     const __m512i round = _mm512_set1_epi16(128);
     const __m512i low = _mm512_mulhi_epu16(
         _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(destination, zero), factorLow), round), by257);
@@ -51,13 +60,13 @@ RASTER_INLINE __mmask16 Darken(__m512i destination, __m512i s, __m512i t, const 
     return _mm512_mask_cmpneq_epi32_mask(active, sa, zero);
 }
 
-// Sixteen pixels from `out` on; only the lanes of `active` are read and
-// written.
+// Sixteen pixels from `out` on, their coordinates less FootprintShift in
+// `s` and `t`; only the lanes of `active` are read and written.
 RASTER_INLINE void DarkenSixteen(uint32_t* out, __m512i s, __m512i t, const AlphaFootprints& f, __m512i alphaScale,
                                  __mmask16 active) {
     __m512i darkened;
     const __mmask16 changed =
-        Darken(_mm512_maskz_loadu_epi32(active, out), s, t, f, alphaScale, active, &darkened);
+        Darken(_mm512_maskz_loadu_epi32(active, out), s, t, f.At(0, 0), f.Stride(), alphaScale, active, &darkened);
     _mm512_mask_storeu_epi32(out, changed, darkened);
 }
 
@@ -69,7 +78,7 @@ RASTER_INLINE void DarkenTwoEnds(uint32_t* first, uint32_t* second, __m512i s, _
     const __m512i destination = _mm512_inserti64x4(
         _mm512_castsi256_si512(_mm256_maskz_loadu_epi32(low, first)), _mm256_maskz_loadu_epi32(high, second), 1);
     __m512i darkened;
-    const __mmask16 changed = Darken(destination, s, t, f, alphaScale, active, &darkened);
+    const __mmask16 changed = Darken(destination, s, t, f.At(0, 0), f.Stride(), alphaScale, active, &darkened);
     _mm256_mask_storeu_epi32(first, static_cast<__mmask8>(changed), _mm512_castsi512_si256(darkened));
     _mm256_mask_storeu_epi32(second, static_cast<__mmask8>(changed >> 8), _mm512_extracti64x4_epi64(darkened, 1));
 }
@@ -92,7 +101,10 @@ void Avx512SmokeQuad(PreparedQuad& quad, PixelStore& target) {
     __m512i waitingS = _mm512_setzero_si512(), waitingT = _mm512_setzero_si512();
     WalkRows(quad, width, [&](int row, int from, int to, int32_t s, int32_t t) RASTER_INLINE_LAMBDA {
         uint32_t* out = target.Row(static_cast<UINT>(row));
-        __m512i sLanes = lanes.S(s), tLanes = lanes.T(t);
+        // The coordinates less FootprintShift, as the footprints take them.
+        const uint32_t shift = static_cast<uint32_t>(FootprintShift);
+        __m512i sLanes = lanes.S(static_cast<int32_t>(static_cast<uint32_t>(s) - shift));
+        __m512i tLanes = lanes.T(static_cast<int32_t>(static_cast<uint32_t>(t) - shift));
         int i = from;
         for (; to - i >= 16; i += 16) {
             DarkenSixteen(out + i, sLanes, tLanes, f, scale, static_cast<__mmask16>(0xffff));
