@@ -42,20 +42,21 @@ RASTER_INLINE __mmask16 Darken(__m512i destination, __m512i s0, __m512i t0, cons
     const __m512i product = _mm512_add_epi32(_mm512_madd_epi16(alpha, alphaScale), half);
     const __m512i sa = _mm512_mulhi_epu16(product, by257);
     const __m512i factor = _mm512_sub_epi32(low8, sa);
-    // The factor in every 16-bit channel of the pixels that the byte unpacks
-    // below take from each 128-bit quarter: its first two pixels, then its
-    // last two.
+    // Each channel times the factor, Mul255 as above: blue and red side by
+    // side in 16-bit halves, then green and alpha, the factor in both halves.
     const char z = -128;  // a zero byte
-    const __m512i firstTwo = _mm512_broadcast_i32x4(_mm_setr_epi8(0, z, 0, z, 0, z, 0, z, 4, z, 4, z, 4, z, 4, z));
-    const __m512i lastTwo = _mm512_broadcast_i32x4(_mm_setr_epi8(8, z, 8, z, 8, z, 8, z, 12, z, 12, z, 12, z, 12, z));
-    const __m512i factorLow = _mm512_shuffle_epi8(factor, firstTwo);
-    const __m512i factorHigh = _mm512_shuffle_epi8(factor, lastTwo);
+    const __m512i bothHalves = _mm512_broadcast_i32x4(_mm_setr_epi8(0, z, 0, z, 4, z, 4, z, 8, z, 8, z, 12, z, 12, z));
+    const __m512i factors = _mm512_shuffle_epi8(factor, bothHalves);
     const __m512i round = _mm512_set1_epi16(128);
-    const __m512i low = _mm512_mulhi_epu16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(destination, zero), factorLow), round), by257);
-    const __m512i high = _mm512_mulhi_epu16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(destination, zero), factorHigh), round), by257);
-    *darkened = _mm512_or_si512(_mm512_packus_epi16(low, high), _mm512_set1_epi32(static_cast<int>(0xff000000u)));
+    const __m512i br = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(destination, pairMask), factors), round), by257);
+    const __m512i ga = _mm512_mulhi_epu16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(_mm512_srli_epi32(destination, 8), pairMask), factors),
+                         round),
+        by257);
+    // Blue, green, red and an opaque alpha (0xfe: a | b | c).
+    *darkened = _mm512_ternarylogic_epi32(br, _mm512_slli_epi32(ga, 8), _mm512_set1_epi32(static_cast<int>(0xff000000u)),
+                                          0xfe);
     // A pixel whose alpha came out 0 keeps its value.
     return _mm512_mask_cmpneq_epi32_mask(active, sa, zero);
 }
